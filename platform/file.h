@@ -1,0 +1,66 @@
+// Raw byte files: the one service through which the tools touch the file
+// system. Every failure throws EFileError naming the file and the system's
+// reason; nothing is swallowed here.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/exceptions.h"
+
+namespace rtl {
+
+enum class FileOp { Open, Create, Read, Write, Close, Replace, Remove, Inspect };
+
+class EFileError : public Exception {
+ public:
+  EFileError(FileOp op, std::string path, std::string reason);
+  FileOp Op() const noexcept { return op_; }
+  const std::string& Path() const noexcept { return path_; }
+  const std::string& Reason() const noexcept { return reason_; }
+
+ private:
+  FileOp op_;
+  std::string path_;
+  std::string reason_;
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to size bytes; returns 0 only at the end of the file.
+  virtual size_t Read(void* buffer, size_t size) = 0;
+  // Writes all bytes or throws.
+  virtual void Write(const void* data, size_t size) = 0;
+  // Closes the file and reports a failure of the close itself. Later calls do
+  // nothing; the destructor closes silently. Standard streams stay open.
+  virtual void Close() = 0;
+  // The name used in messages: the path, or "standard input"/"standard output".
+  virtual const std::string& Name() const = 0;
+};
+
+// Opens an existing file for reading. With deny_write, other processes may
+// read the file but not write it while it is open, where the platform can
+// enforce that.
+std::unique_ptr<File> OpenFileRead(const std::string& path, bool deny_write = false);
+// Creates a file for writing; an existing file of that name is emptied.
+std::unique_ptr<File> CreateFileWrite(const std::string& path);
+// Creates a new file that must not exist yet (for temporary files).
+std::unique_ptr<File> CreateFileExclusive(const std::string& path);
+// The process's standard streams, in binary mode. Close() never closes them.
+std::unique_ptr<File> StdInFile();
+std::unique_ptr<File> StdOutFile();
+
+// True when both paths exist and name the same file (after links and, where
+// the file system ignores it, letter case): device and inode, or volume and
+// file index.
+bool SameFile(const std::string& a, const std::string& b);
+bool FileExists(const std::string& path);
+// The Windows read-only attribute; on POSIX, a file without any write bit.
+bool IsReadOnlyFile(const std::string& path);
+// Replaces to by from in one step (rename over an existing file).
+void ReplaceFileWith(const std::string& from, const std::string& to);
+void RemoveFile(const std::string& path);
+
+}  // namespace rtl

@@ -1,0 +1,118 @@
+// POSIX files over file descriptors.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/file.h"
+
+namespace rtl {
+
+namespace {
+
+std::string Reason(int err) { return strerror(err); }
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
+  ~PosixFile() override {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+  }
+
+  size_t Read(void* buffer, size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) throw EFileError(FileOp::Read, name_, Reason(errno));
+    }
+  }
+
+  void Write(const void* data, size_t size) override {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const ssize_t n = ::write(fd_, p, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw EFileError(FileOp::Write, name_, Reason(errno));
+      }
+      p += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+
+  void Close() override {
+    if (!owned_ || fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) throw EFileError(FileOp::Close, name_, Reason(errno));
+  }
+
+  const std::string& Name() const override { return name_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  bool owned_;
+};
+
+// open() succeeds on a folder for reading; a folder is no text file.
+void RejectDirectory(int fd, const std::string& path, FileOp op) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw EFileError(op, path, Reason(EISDIR));
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<File> OpenFileRead(const std::string& path, bool /*deny_write: no mandatory locks on POSIX*/) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFileError(FileOp::Open, path, Reason(errno));
+  RejectDirectory(fd, path, FileOp::Open);
+  return std::make_unique<PosixFile>(fd, path, true);
+}
+
+std::unique_ptr<File> CreateFileWrite(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  return std::make_unique<PosixFile>(fd, path, true);
+}
+
+std::unique_ptr<File> CreateFileExclusive(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  return std::make_unique<PosixFile>(fd, path, true);
+}
+
+std::unique_ptr<File> StdInFile() { return std::make_unique<PosixFile>(0, "standard input", false); }
+std::unique_ptr<File> StdOutFile() { return std::make_unique<PosixFile>(1, "standard output", false); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+void ReplaceFileWith(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw EFileError(FileOp::Replace, to, Reason(errno));
+}
+
+void RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) throw EFileError(FileOp::Remove, path, Reason(errno));
+}
+
+}  // namespace rtl

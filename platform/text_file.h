@@ -1,0 +1,90 @@
+// Text files read and written one line at a time, as byte strings of the
+// ANSI code page. "\r\n" or "\n" ends a line read; a lone "\r" and Ctrl+Z are
+// ordinary bytes; a last line without a line end is read like the others.
+// Every line written ends with "\r\n". Nothing is re-encoded.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace rtl {
+
+class LineReader {
+ public:
+  virtual ~LineReader() = default;
+  // True when no byte is left to read. Tested before a read.
+  virtual bool Eof() = 0;
+  // Reads the next line without its line end into line (its storage is
+  // reused). A read at the end yields an empty line.
+  virtual void ReadLine(std::string& line) = 0;
+  virtual const std::string& Name() const = 0;
+  // Releases the file; reports nothing for a reader. Standard input stays open.
+  virtual void Close() = 0;
+};
+
+class LineWriter {
+ public:
+  virtual ~LineWriter() = default;
+  // Writes text followed by "\r\n".
+  virtual void WriteLine(std::string_view text) = 0;
+  // Writes text with no line end.
+  virtual void Write(std::string_view text) = 0;
+  // Pushes buffered bytes to the file; throws when that fails.
+  virtual void Flush() = 0;
+  // Flushes and closes; throws when a write or the close failed. Standard
+  // output is flushed, not closed.
+  virtual void Close() = 0;
+  virtual const std::string& Name() const = 0;
+};
+
+// Buffered reader and writer over a File. Reading goes in large blocks;
+// memory grows only with the longest line.
+std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file);
+std::unique_ptr<LineWriter> MakeLineWriter(std::unique_ptr<File> file);
+
+std::unique_ptr<LineReader> OpenTextRead(const std::string& path);
+std::unique_ptr<LineWriter> CreateTextWrite(const std::string& path);
+
+// The process's one reader of standard input and one writer of standard
+// output, shared by everything that uses them so that the order of the bytes
+// holds.
+LineReader& StdInReader();
+LineWriter& StdOutWriter();
+
+// In-memory doubles for unit tests.
+class StringLineReader : public LineReader {
+ public:
+  explicit StringLineReader(std::string content, std::string name = "memory");
+  bool Eof() override;
+  void ReadLine(std::string& line) override;
+  const std::string& Name() const override { return name_; }
+  void Close() override {}
+
+ private:
+  std::unique_ptr<LineReader> inner_;
+  std::string name_;
+};
+
+class StringLineWriter : public LineWriter {
+ public:
+  explicit StringLineWriter(std::string name = "memory") : name_(std::move(name)) {}
+  void WriteLine(std::string_view text) override;
+  void Write(std::string_view text) override { content_.append(text); }
+  void Flush() override {}
+  void Close() override {}
+  const std::string& Name() const override { return name_; }
+  const std::string& Content() const { return content_; }
+
+ private:
+  std::string content_;
+  std::string name_;
+};
+
+// A File over a fixed text, and one that collects what is written; doubles.
+std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name = "memory");
+
+}  // namespace rtl

@@ -1,0 +1,56 @@
+// Support for end-to-end tests: run a tool as a user would, in a folder of
+// its own, with standard input given and standard output captured.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+  int exit_code = -1;   // the process's exit status; -1 when it did not exit normally
+  std::string out;      // everything written to standard output
+  std::string err;      // everything written to standard error
+};
+
+struct RunOptions {
+  std::string cwd;                                         // empty: the test's own folder
+  std::string input;                                       // bytes fed to standard input
+  bool close_stdin = false;                                // no standard input at all
+  bool stdout_full = false;                                // standard output is /dev/full
+  std::vector<std::pair<std::string, std::string>> env;    // variables set for the child
+  std::vector<std::string> unset_env;                      // variables removed for the child
+};
+
+// Runs command (program and arguments, no shell) and waits for it.
+RunResult Run(const std::vector<std::string>& command, const RunOptions& options = {});
+
+// The command prefix that starts a tool: the words of the environment
+// variable var (split at blanks, e.g. "wine /opt/x/lintomar.exe"), or
+// fallback when it is unset.
+std::vector<std::string> ToolCommand(const char* var, const std::string& fallback);
+
+// True when the tool runs under Wine (the prefix starts with a wine command).
+bool UnderWine(const std::vector<std::string>& tool);
+
+// A fresh empty folder, removed with its content when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);          // throws when it cannot be read
+bool Exists(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+void MakeDirs(const std::string& path);
+
+}  // namespace e2e
