@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, from Debian's packages, when it is
+# missing. Run as root (CI is); a user without root installs the packages
+# named below by hand.
+set -euo pipefail
+
+packages=()
+command -v cmake >/dev/null || packages+=(cmake)
+command -v g++ >/dev/null || packages+=(g++)
+command -v make >/dev/null || packages+=(make)
+[ -f /usr/include/gtest/gtest.h ] || packages+=(libgtest-dev libgmock-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
+command -v i686-w64-mingw32-g++ >/dev/null || packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ] || packages+=(locales)
+i386=0
+if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null; then
+  packages+=(wine wine32:i386)
+  dpkg --print-foreign-architectures | grep -qx i386 || i386=1
+fi
+
+if [ ${#packages[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: missing packages (${packages[*]}); run this script as root" >&2
+    exit 1
+  fi
+  [ $i386 = 1 ] && dpkg --add-architecture i386
+  echo "install-deps: installing ${packages[*]}"
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${packages[@]}"
+fi
+
+# The Japanese locale lets the tests select the double-byte code page 932.
+if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  if [ "$(id -u)" = 0 ]; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  else
+    echo "install-deps: locale ja_JP.UTF-8 missing; run as root to generate it" >&2
+    exit 1
+  fi
+fi
+
+for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine; do
+  command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
+done
+echo "install-deps: all tools present"
