@@ -1,0 +1,147 @@
+// Windows files over Win32 handles. The standard streams are used as raw
+// handles, so nothing is translated: "\r\n" stays two bytes.
+#include <windows.h>
+
+#include "platform/file.h"
+
+namespace rtl {
+
+namespace {
+
+// The system's text for an error code, without its trailing line end.
+std::string Reason(DWORD err) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err,
+      0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason;
+  if (n != 0 && text != nullptr) reason.assign(text, n);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+    reason.pop_back();
+  if (reason.empty()) reason = "system error " + std::to_string(err);
+  return reason;
+}
+
+std::string LastReason() { return Reason(GetLastError()); }
+
+class Win32File : public File {
+ public:
+  Win32File(HANDLE handle, std::string name, bool owned)
+      : handle_(handle), name_(std::move(name)), owned_(owned) {}
+  ~Win32File() override {
+    if (owned_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+
+  size_t Read(void* buffer, size_t size) override {
+    if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return 0;  // no standard input at all
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer, chunk, &got, nullptr)) {
+      const DWORD err = GetLastError();
+      // The writer of a pipe has gone: that is the end of the input.
+      if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
+      throw EFileError(FileOp::Read, name_, Reason(err));
+    }
+    return got;
+  }
+
+  void Write(const void* data, size_t size) override {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+      const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+      DWORD done = 0;
+      if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr)
+        throw EFileError(FileOp::Write, name_, Reason(ERROR_INVALID_HANDLE));
+      if (!WriteFile(handle_, p, chunk, &done, nullptr)) throw EFileError(FileOp::Write, name_, LastReason());
+      if (done == 0) throw EFileError(FileOp::Write, name_, Reason(ERROR_WRITE_FAULT));
+      p += done;
+      size -= done;
+    }
+  }
+
+  void Close() override {
+    if (!owned_ || handle_ == INVALID_HANDLE_VALUE) return;
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) throw EFileError(FileOp::Close, name_, LastReason());
+  }
+
+  const std::string& Name() const override { return name_; }
+
+ private:
+  HANDLE handle_;
+  std::string name_;
+  bool owned_;
+};
+
+std::unique_ptr<File> Create(const std::string& path, DWORD disposition) {
+  const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Create, path, LastReason());
+  return std::make_unique<Win32File>(h, path, true);
+}
+
+}  // namespace
+
+std::unique_ptr<File> OpenFileRead(const std::string& path, bool deny_write) {
+  const DWORD share = deny_write ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+  // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened: it fails
+  // with "access denied", as a folder must.
+  const HANDLE h =
+      CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Open, path, LastReason());
+  return std::make_unique<Win32File>(h, path, true);
+}
+
+std::unique_ptr<File> CreateFileWrite(const std::string& path) { return Create(path, CREATE_ALWAYS); }
+
+std::unique_ptr<File> CreateFileExclusive(const std::string& path) { return Create(path, CREATE_NEW); }
+
+std::unique_ptr<File> StdInFile() {
+  return std::make_unique<Win32File>(GetStdHandle(STD_INPUT_HANDLE), "standard input", false);
+}
+
+std::unique_ptr<File> StdOutFile() {
+  return std::make_unique<Win32File>(GetStdHandle(STD_OUTPUT_HANDLE), "standard output", false);
+}
+
+namespace {
+
+bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  // FILE_FLAG_BACKUP_SEMANTICS lets a folder be identified too; no access is
+  // asked for, so a file held open by others is identified as well.
+  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!Identify(a, ia) || !Identify(b, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsReadOnlyFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void ReplaceFileWith(const std::string& from, const std::string& to) {
+  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+    throw EFileError(FileOp::Replace, to, LastReason());
+}
+
+void RemoveFile(const std::string& path) {
+  if (!DeleteFileA(path.c_str())) throw EFileError(FileOp::Remove, path, LastReason());
+}
+
+}  // namespace rtl
