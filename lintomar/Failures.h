@@ -1,0 +1,32 @@
+// The wording of the merge tool's failures. Every text comes from the
+// message catalogue; a failure that names several things is put together
+// here from several texts, each with its one %s.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+// A file name as failures show it: 'name'.
+std::string QuotedFileName(std::string_view name);
+
+// A failed file operation: "Cannot open 'de.csv': <the system's reason>".
+std::string FileErrorText(const rtl::EFileError& error);
+
+// "Duplicate identifier 'X' in CSV file 'de.csv' at line 7".
+std::string DuplicateIdentifierText(std::string_view identifier, std::string_view csv_file, long line);
+
+// "'abc' is not a valid translation column number".
+std::string BadColumnText(std::string_view text);
+
+// "Refusing to write 'app.drc.txt': it is the same file as 'app.drc'".
+std::string OutputClashText(std::string_view output, std::string_view other);
+
+// "Refusing to write 'errordrc.txt': the merged output and the error log
+// would be one file".
+std::string OutputIsErrorLogText(std::string_view output);
+
+// The text that the driver reports for any failure: FileErrorText for a
+// file failure, the failure's own message otherwise.
+std::string FailureText(const rtl::Exception& failure);

@@ -1,0 +1,296 @@
+#include "lintomar/Lintomar.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "lintomar/Failures.h"
+#include "lintomar/UGlobals.h"
+#include "lintomar/ULintomar.h"
+#include "lintomar/messages.h"
+#include "platform/cmdline.h"
+#include "platform/file.h"
+#include "platform/format.h"
+#include "platform/locale_compare.h"
+#include "platform/messages.h"
+
+const char* const kErrorLogName = "errordrc.txt";
+
+// ---- Run state -------------------------------------------------------------
+
+void CreateRunState() {
+  Translations = std::make_unique<TTranslationTable>();
+  CsvFiles = std::make_unique<std::vector<std::string>>();
+}
+
+void FreeRunState() {
+  if (Translations) Translations->Free();
+  Translations.reset();
+  CsvFiles.reset();
+}
+
+// ---- Command line ----------------------------------------------------------
+
+namespace {
+
+bool IsWord(const std::string& text, const char* word) { return rtl::AnsiCompareText(text, word) == 0; }
+
+}  // namespace
+
+void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) {
+  TCommandLineParser::HandleParam(param, is_switch, is_last);
+  // From here on a parameter means the same with or without its "/" or "-".
+  if (State == psColumn) {
+    try {
+      TranslationColumn = rtl::StrToInt(param);
+    } catch (const rtl::EConvertError& e) {
+      throw rtl::Exception(BadColumnText(e.Text()));
+    }
+    State = psNormal;
+    return;
+  }
+  if (IsWord(param, "t") || IsWord(param, "trans")) {
+    State = psColumn;
+  } else if (IsWord(param, "d") || IsWord(param, "debug")) {
+    DebugMode = true;
+  } else if (IsWord(param, "q") || IsWord(param, "quiet")) {
+    // Quiet mode changes nothing; the word is consumed.
+  } else if (is_last && !CsvFiles->empty()) {
+    DrcFileName = param;
+    if (OutputFileName.empty()) OutputFileName = param + ".txt";
+  } else {
+    CsvFiles->push_back(param);
+    LoadTranslationFile(param, *Translations);
+  }
+}
+
+void ShowUsage() {
+  rtl::LineWriter& out = rtl::StdOutWriter();
+  for (const int id : {SBanner, SSyntax, SOptions}) {
+    out.WriteLine(rtl::LoadResString(id));
+    out.WriteLine("");
+  }
+}
+
+void ProcessCommandLine() {
+  CreateCommandLineParser<TCLP2>(rtl::CmdLine());  // parses; released at once
+  if (CsvFiles->empty()) {
+    ShowUsage();
+    rtl::Abort();
+  }
+  if (Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
+  if (DebugMode) ListTranslations();
+}
+
+// ---- DRC merge -------------------------------------------------------------
+
+namespace {
+
+bool IsDefineLine(const std::string& line) { return line.compare(0, 7, "#define") == 0 && line.size() >= 7; }
+
+// "END" in any letter case at the start of the line.
+bool IsEndLine(const std::string& line) {
+  if (line.size() < 3) return false;
+  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  return upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
+}
+
+}  // namespace
+
+void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
+  if (error_log != nullptr) error_log->WriteLine(text);
+}
+
+void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
+  std::string line;
+  // Define block, then the two header lines.
+  while (!input.Eof()) {
+    input.ReadLine(line);
+    output.WriteLine(line);
+    if (IsDefineLine(line)) continue;
+    input.ReadLine(line);  // no end test: at the end this writes an empty line
+    output.WriteLine(line);
+    break;
+  }
+  // Body.
+  const std::string report_format = rtl::LoadResString(SNoTranslationFor);
+  std::string translated;
+  while (!input.Eof()) {
+    input.ReadLine(line);
+    if (IsEndLine(line)) {
+      output.WriteLine(line);
+      continue;
+    }
+    const std::string identifier = ExtractIdentifier(line);
+    if (identifier.empty()) continue;  // blank lines are dropped
+    const int index = Translations->IndexOf(identifier);
+    if (index < 0) {
+      WriteReport(error_log, rtl::Format(report_format, std::string_view(line).substr(1)));
+      output.WriteLine(line);
+      continue;
+    }
+    translated.assign("\t");
+    translated.append(identifier);
+    translated.append(",\t\"");
+    translated.append(Translations->TextAt(index));
+    translated.append("\"");
+    output.WriteLine(translated);
+  }
+}
+
+// ---- Driver ----------------------------------------------------------------
+
+namespace {
+
+// The folder part of a file name ("." for a bare name) and the name part.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// Whether creating a and b would make one file. When both exist, the file
+// system says (links included). When one of them does not exist yet, two
+// names in one folder are one file on a case-insensitive file system if
+// they differ only in letter case, and that cannot be asked before one is
+// created; so such names count as one file everywhere.
+bool WouldBeOneFile(const std::string& a, const std::string& b) {
+  if (rtl::SameFile(a, b)) return true;
+  const std::string folder_a = FolderOf(a), folder_b = FolderOf(b);
+  const bool same_folder = folder_a == folder_b || rtl::SameFile(folder_a, folder_b);
+  return same_folder && EqualIgnoringAsciiCase(NameOf(a), NameOf(b));
+}
+
+// Refuses a run whose output or error log would overwrite the DRC input, a
+// CSV file of the run, or each other. Runs before anything is created.
+void CheckOutputsOverwriteNothing() {
+  std::vector<std::string> inputs = *CsvFiles;
+  if (!DrcFileName.empty()) inputs.push_back(DrcFileName);
+  std::vector<std::string> outputs;
+  if (!OutputFileName.empty()) outputs.push_back(OutputFileName);
+  outputs.push_back(kErrorLogName);
+  for (const auto& output : outputs)
+    for (const auto& input : inputs)
+      if (rtl::SameFile(output, input)) throw rtl::Exception(OutputClashText(output, input));
+  if (!OutputFileName.empty() && WouldBeOneFile(OutputFileName, kErrorLogName))
+    throw rtl::Exception(OutputIsErrorLogText(OutputFileName));
+}
+
+// The three texts of a merge. Files are owned here; the standard streams are
+// shared and never closed, only flushed.
+struct MergeTexts {
+  std::unique_ptr<rtl::LineReader> input_file;
+  std::unique_ptr<rtl::LineWriter> output_file;
+  std::unique_ptr<rtl::LineWriter> error_log;
+  rtl::LineReader* input = nullptr;
+  rtl::LineWriter* output = nullptr;
+
+  // Closes in order: input, output, error log. With report set, the first
+  // failure travels on once all are closed; otherwise (a failure is already
+  // on its way) failures of closing are dropped.
+  void CloseAll(bool report) {
+    std::exception_ptr first;
+    auto step = [&](auto&& close) {
+      try {
+        close();
+      } catch (...) {
+        if (!first) first = std::current_exception();
+      }
+    };
+    if (input_file) step([&] { input_file->Close(); });
+    if (output_file) {
+      step([&] { output_file->Close(); });
+    } else if (output != nullptr) {
+      step([&] { output->Flush(); });
+    }
+    if (error_log) step([&] { error_log->Close(); });
+    if (report && first) std::rethrow_exception(first);
+  }
+};
+
+}  // namespace
+
+void MergeFiles() {
+  ProcessCommandLine();
+  CheckOutputsOverwriteNothing();
+  MergeTexts texts;
+  try {
+    if (DrcFileName.empty()) {
+      texts.input = &rtl::StdInReader();
+    } else {
+      texts.input_file = rtl::OpenTextRead(DrcFileName);
+      texts.input = texts.input_file.get();
+    }
+    if (OutputFileName.empty()) {
+      texts.output = &rtl::StdOutWriter();
+    } else {
+      texts.output_file = rtl::CreateTextWrite(OutputFileName);
+      texts.output = texts.output_file.get();
+    }
+    texts.error_log = rtl::CreateTextWrite(kErrorLogName);
+    TranslateDrc(*texts.input, *texts.output, texts.error_log.get());
+  } catch (...) {
+    texts.CloseAll(false);
+    throw;
+  }
+  texts.CloseAll(true);
+}
+
+namespace {
+
+// One "ERROR: %s" line. When standard output itself fails there is nowhere
+// left to say so (standard error stays unused); the exit status still does.
+void ReportFailure(const rtl::Exception& failure) {
+  try {
+    rtl::LineWriter& out = rtl::StdOutWriter();
+    out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), FailureText(failure)));
+    out.Flush();
+  } catch (const rtl::Exception&) {
+  }
+}
+
+}  // namespace
+
+int RunLintomar() {
+  int exit_code = 0;
+  CreateRunState();
+  try {
+    MergeFiles();
+  } catch (const rtl::EAbort&) {
+    // The usage text has been shown; nothing more to say.
+  } catch (const rtl::Exception& failure) {
+    exit_code = 1;
+    ReportFailure(failure);
+  }
+  FreeRunState();
+  try {
+    rtl::LineWriter& out = rtl::StdOutWriter();
+    if (DebugMode) {
+      out.WriteLine(rtl::LoadResString(SPressEnter));
+      out.Flush();
+      std::string discarded;
+      rtl::StdInReader().ReadLine(discarded);
+    }
+    out.Flush();
+  } catch (const rtl::Exception& failure) {
+    if (exit_code == 0) {
+      exit_code = 1;
+      ReportFailure(failure);
+    }
+  }
+  return exit_code;
+}

@@ -1,0 +1,64 @@
+// The merge tool's program unit: run state, command line, DRC merge and the
+// driver that runs them in one pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text_file.h"
+#include "shared/UKQCommandLineParser.h"
+
+// ---- Run state -------------------------------------------------------------
+
+// Creates the empty translation table and the empty list of CSV file names.
+void CreateRunState();
+// Releases every translation text, the table, then the list of CSV files.
+void FreeRunState();
+
+// ---- Command line ----------------------------------------------------------
+
+enum TParamState : uint8_t { psNormal = 0, psColumn = 1 };
+
+// The merge tool's parser: option words (t/trans, d/debug, q/quiet, in any
+// letter case, with or without "/" or "-"), CSV files loaded as they are
+// named, and the DRC file as the last parameter after at least one CSV file.
+class TCLP2 : public TCommandLineParser {
+ public:
+  void HandleParam(const std::string& param, bool is_switch, bool is_last) override;
+
+  TParamState State = psNormal;
+};
+
+// Parses the process's command line into the run settings and the table.
+// Without any CSV file: the usage text, then a silent abort. With an empty
+// table: the failure "No translations". In debug mode: the table listing.
+void ProcessCommandLine();
+// Writes the usage text on standard output.
+void ShowUsage();
+
+// ---- DRC merge -------------------------------------------------------------
+
+// Writes text as one line to the error log; nothing when there is none.
+void WriteReport(rtl::LineWriter* error_log, const std::string& text);
+
+// Copies the DRC text from input to output, in one pass: define lines and
+// the two header lines unchanged, then every entry line translated from the
+// table Translations, or copied and reported in error_log (may be null); end
+// lines copied, blank lines dropped. Opens and closes nothing.
+void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
+
+// ---- Driver ----------------------------------------------------------------
+
+// The error log's name, in the current folder.
+extern const char* const kErrorLogName;
+
+// Processes the command line and runs one merge: refuses outputs that would
+// overwrite an input or each other, opens the DRC input, creates the output
+// and the error log, merges, and closes all three, also after a failure. A
+// failure travels on to the caller.
+void MergeFiles();
+
+// The whole run: run state, merge, failure report ("ERROR: %s"), run state
+// freed, the debug pause. Returns the exit status: 1 when a failure was
+// reported, else 0.
+int RunLintomar();

@@ -1,0 +1,17 @@
+#include "lintomar/UGlobals.h"
+
+bool DebugMode = false;
+int32_t IdColumn = 0;
+int32_t TranslationColumn = 1;
+std::unique_ptr<TTranslationTable> Translations;
+std::unique_ptr<std::vector<std::string>> CsvFiles;
+std::string DrcFileName;
+std::string OutputFileName;
+
+void ResetRunSettings() {
+  DebugMode = false;
+  IdColumn = 0;
+  TranslationColumn = 1;
+  DrcFileName.clear();
+  OutputFileName.clear();
+}

@@ -1,0 +1,31 @@
+// Run settings and run state of the merge tool: one set of process-wide
+// variables that the units of the tool read and write directly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lintomar/TranslationTable.h"
+
+// Debug mode: the table is listed after the command line, and the run pauses
+// for ENTER at its end.
+extern bool DebugMode;
+// Zero-based CSV field numbers of the identifier (always 0) and of the
+// translation (1 unless the command line says otherwise).
+extern int32_t IdColumn;
+extern int32_t TranslationColumn;
+// The translation table; exists from CreateRunState to FreeRunState.
+extern std::unique_ptr<TTranslationTable> Translations;
+// The CSV file names of the command line, in order, duplicates included;
+// exists from CreateRunState to FreeRunState.
+extern std::unique_ptr<std::vector<std::string>> CsvFiles;
+// The DRC input (empty: standard input) and the merged output (empty:
+// standard output).
+extern std::string DrcFileName;
+extern std::string OutputFileName;
+
+// Puts every setting back to its initial value (for in-process tests; a
+// run of the tool starts from these values anyway).
+void ResetRunSettings();

@@ -1,0 +1,33 @@
+// Loading of CSV translation files into the translation table, and the
+// identifier of a DRC entry line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lintomar/TranslationTable.h"
+
+// Reads the CSV file FileName (a relative name from the current folder) and
+// adds every record with a non-empty identifier (field IdColumn) and a
+// non-empty translation (field TranslationColumn) to Table. Empty lines and
+// lines whose first byte is ';' are skipped. Fails when the file cannot be
+// opened or read (rtl::EFileError) and at a duplicate identifier, naming
+// the identifier, the file and the line; entries added before stay.
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table);
+
+// Appends the comma-separated fields of Line to List, in order; List is not
+// emptied first.
+void CsvLineToStrings(std::string_view Line, std::vector<std::string>& List);
+
+// Field handler of SplitCsvLine: appends Field to the list Data points to.
+void AddFieldToList(std::string_view Field, void* Data);
+
+// List[Index], or the empty string when Index is out of range.
+std::string FieldOrEmpty(const std::vector<std::string>& List, int Index);
+
+// The first token of a DRC line: leading tabs and spaces skipped, then bytes
+// up to the next tab, space or comma (a comma first is taken); the two bytes
+// of a DBCS character stay together. Empty exactly when the line holds
+// nothing but tabs and spaces.
+std::string ExtractIdentifier(std::string_view line);

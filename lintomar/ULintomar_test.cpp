@@ -1,0 +1,159 @@
+#include "lintomar/ULintomar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lintomar/UGlobals.h"
+#include "platform/dbcs.h"
+#include "platform/file.h"
+#include "tests/support/process.h"
+
+namespace {
+
+struct IdCase {
+  std::string line;
+  std::string identifier;
+};
+
+TEST(ExtractIdentifier, SingleByteCodePage) {
+  rtl::SetAnsiCodePageOverride(1252);
+  const std::vector<IdCase> cases = {
+      {"\tUnit1_SHello,\t\"Hello\"", "Unit1_SHello"},
+      {"Unit1_SHello,\t\"Hello\"", "Unit1_SHello"},
+      {"", ""},
+      {" \t \t", ""},
+      {"  x", "x"},
+      {"\tEND", "END"},
+      {"a b", "a"},
+      {"a\tb", "a"},
+      {",abc,def", ",abc"},
+      {"\t,", ","},
+      {"#define X 1", "#define"},
+      {"\t\x82,x", "\x82"},  // no lead bytes in this code page
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExtractIdentifier(c.line), c.identifier) << c.line;
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+TEST(ExtractIdentifier, DoubleByteCodePageKeepsPairsTogether) {
+  rtl::SetAnsiCodePageOverride(932);
+  const std::vector<IdCase> cases = {
+      {"\tUnit1_\x82,x,\t\"y\"", "Unit1_\x82,x"},   // second byte a comma
+      {"\t\x82\tA B", "\x82\tA"},                    // lead byte first, second byte a tab
+      {"\tA\x82 B,", "A\x82 B"},                     // second byte a blank
+      {"\tAB\x82", "AB\x82"},                        // lead byte as the last byte: alone
+      {"\x82", "\x82"},
+      {"\t\xE0\x40\xFC\x2C,\"t\"", "\xE0\x40\xFC\x2C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExtractIdentifier(c.line), c.identifier) << c.line;
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+TEST(FieldOrEmpty, OutOfRangeIsEmpty) {
+  const std::vector<std::string> list = {"a", "b"};
+  EXPECT_EQ(FieldOrEmpty(list, 0), "a");
+  EXPECT_EQ(FieldOrEmpty(list, 1), "b");
+  EXPECT_EQ(FieldOrEmpty(list, 2), "");
+  EXPECT_EQ(FieldOrEmpty(list, -1), "");
+}
+
+TEST(CsvLineToStrings, AppendsWithoutEmptyingFirst) {
+  std::vector<std::string> list = {"kept"};
+  CsvLineToStrings("X,\"a, b\",c", list);
+  EXPECT_EQ(list, (std::vector<std::string>{"kept", "X", "a, b", "c"}));
+}
+
+class LoadTranslationFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetRunSettings(); }
+  void TearDown() override { ResetRunSettings(); }
+
+  std::vector<std::pair<std::string, std::string>> Load(const std::string& content) {
+    const std::string path = dir_ / "t.csv";
+    e2e::WriteFile(path, content);
+    TTranslationTable table;
+    LoadTranslationFile(path, table);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < table.Count(); ++i) entries.emplace_back(table.IdentifierAt(i), table.TextAt(i));
+    return entries;
+  }
+
+  e2e::TempDir dir_;
+};
+
+struct LoadCase {
+  std::string line;
+  int column;
+  std::vector<std::pair<std::string, std::string>> entries;
+};
+
+TEST_F(LoadTranslationFileTest, OneLineEach) {
+  const std::vector<LoadCase> cases = {
+      {"Form1_Caption,Hello", 1, {{"Form1_Caption", "Hello"}}},
+      {"; Form1_Caption,Hello", 1, {}},
+      {" ;x,y", 1, {{" ;x", "y"}}},
+      {"", 1, {}},
+      {"Form1_Caption", 1, {}},
+      {"Form1_Caption,", 1, {}},
+      {",Hello", 1, {}},
+      {"X,\"a, b\"", 1, {{"X", "a, b"}}},
+      {"X,\"say \"\"hi\"\"\"", 1, {{"X", "say \"hi\""}}},
+      {"X, Hello", 1, {{"X", " Hello"}}},
+      {"X ,Hello", 1, {{"X ", "Hello"}}},
+      {"X,old,new", 1, {{"X", "old"}}},
+      {"X,old,new", 2, {{"X", "new"}}},
+      {"X,old,new", 3, {}},
+      {"X,old", 0, {{"X", "X"}}},
+      {"X,old", -1, {}},
+      {"Identifier,Translation", 1, {{"Identifier", "Translation"}}},
+      {"X,\"open", 1, {{"X", "open"}}},
+  };
+  for (const auto& c : cases) {
+    TranslationColumn = c.column;
+    EXPECT_EQ(Load(c.line + "\r\n"), c.entries) << c.line << " column " << c.column;
+  }
+}
+
+TEST_F(LoadTranslationFileTest, WholeFiles) {
+  // A last line without a line end, "\n" line ends and a quote left open at
+  // the end of a line (it does not go on in the next line).
+  EXPECT_EQ(Load("A,1\nB,\"x\nC,3"),
+            (std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"B", "x"}, {"C", "3"}}));
+  EXPECT_TRUE(Load("").empty());
+  // Only the first 1023 bytes of a field count.
+  EXPECT_EQ(Load("L," + std::string(2000, 'x') + ",y\r\n"),
+            (std::vector<std::pair<std::string, std::string>>{{"L", std::string(1023, 'x')}}));
+}
+
+TEST_F(LoadTranslationFileTest, DuplicateNamesIdentifierFileAndLine) {
+  const std::string path = dir_ / "de.csv";
+  e2e::WriteFile(path, "; comment\r\nForm1_Caption,Hallo\r\n\r\nB,b\r\nFORM1_CAPTION,Nochmal\r\nC,c\r\n");
+  TTranslationTable table;
+  try {
+    LoadTranslationFile(path, table);
+    FAIL() << "duplicate accepted";
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.Message(), "Duplicate identifier 'FORM1_CAPTION' in CSV file '" + path + "' at line 5");
+  }
+  // The entries before the failing line stay; nothing after it is read.
+  ASSERT_EQ(table.Count(), 2);
+  EXPECT_STREQ(table.TextAt(table.IndexOf("form1_caption")), "Hallo");
+  EXPECT_EQ(table.IndexOf("C"), -1);
+}
+
+TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
+  TTranslationTable table;
+  try {
+    LoadTranslationFile(dir_ / "missing.csv", table);
+    FAIL() << "missing file accepted";
+  } catch (const rtl::EFileError& e) {
+    EXPECT_EQ(e.Op(), rtl::FileOp::Open);
+    EXPECT_EQ(e.Path(), dir_ / "missing.csv");
+  }
+  EXPECT_THROW(LoadTranslationFile(dir_.path(), table), rtl::EFileError);
+}
+
+}  // namespace
