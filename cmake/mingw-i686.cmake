@@ -1,15 +1,16 @@
 # Cross build for 32-bit Windows with the mingw-w64 compiler (i686-w64-mingw32).
 # Use: cmake --preset mingw-release, or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake.
 #
-# The compiler with the win32 thread model is taken when it is there: the
-# tools use no threads, and that model links statically without the extra
-# pthread runtime library.
+# The compiler with the posix thread model is taken when it is there: the
+# test framework needs the standard thread library, which the win32 model
+# lacks. The tools link statically (see d3t_options), so its thread runtime
+# goes into the executable and no DLL of the compiler is needed beside it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(D3T_MINGW_TRIPLE i686-w64-mingw32)
 
-foreach(variant -win32 -posix "")
+foreach(variant -posix -win32 "")
   find_program(D3T_MINGW_CXX ${D3T_MINGW_TRIPLE}-g++${variant})
   find_program(D3T_MINGW_CC ${D3T_MINGW_TRIPLE}-gcc${variant})
   if(D3T_MINGW_CXX AND D3T_MINGW_CC)
