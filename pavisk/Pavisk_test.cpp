@@ -1,0 +1,214 @@
+#include "pavisk/Pavisk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "tests/support/process.h"
+
+namespace pavisk {
+namespace {
+
+const char kIntroduction[] =
+    "Pavisk v1.02 - Make Delphi 3 OLE2.dcu weakly packaged.  21/Jan/98\r\n"
+    "Writes a patched copy of the OLE2 unit; your original is never changed.\r\n"
+    "Free software; use it at your own risk.\r\n"
+    "\r\n"
+    "For all packages installed in the Delphi 3 IDE, only one instance of\n\r"
+    "each DCU file is allowed. If there are two packages both requiring a\n\r"
+    "single DCU then one package cannot be installed. To get around this\n\r"
+    "problem, Borland introduced the {$WEAKPACKAGEUNIT} directive. Units\n\r"
+    "declared this way (such as Windows.pas) can be included in multiple\n\r"
+    "packages, each package having its own private copy.\r\n"
+    "\r\n"
+    "This program takes the OLE2.PAS file from your Delphi 3 installation,\r\n"
+    "adds the {$WEAKPACKAGEUNIT} directive and puts the resulting OLE2.PAS\r\n"
+    "file in your \"Delphi 3\\Lib\\Delphi2\" directory.\r\n"
+    "\r\n"
+    "\r\n"
+    "Usage: Pavisk\r\n"
+    "\r\n"
+    "Press ENTER to continue, Ctrl+C to abort...\r\n";
+
+TEST(Introduction, ExplanationIsOneTextWithFiveInnerBreaks) {
+  EXPECT_EQ(kExplanation.size(), 398u);
+  size_t breaks = 0;
+  for (size_t i = 0; i + 1 < kExplanation.size(); ++i) breaks += kExplanation.substr(i, 2) == "\n\r";
+  EXPECT_EQ(breaks, 5u);
+  EXPECT_EQ(kExplanation.find("\r\n"), std::string_view::npos);
+  EXPECT_EQ(kDirective, "{$WEAKPACKAGEUNIT}");
+  EXPECT_EQ(kDirective.size(), 18u);
+}
+
+TEST(Introduction, WritesItsLinesThenWaitsOnce) {
+  rtl::MemoryConsole console;
+  ShowIntroduction(console);
+  EXPECT_EQ(console.output, kIntroduction);
+  EXPECT_EQ(console.reads, 1);
+}
+
+// An installation in a temporary folder, reached through the in-memory
+// registry; "\" in the paths discovery forms become "/".
+class InstallationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::MakeDirs(dir_ / "D3/Source/Rtl/Win");
+    e2e::MakeDirs(dir_ / "D3/Lib/Delphi2");
+    e2e::WriteFile(source(), "unit Ole2;\r\nend.\r\n");
+    auto& key = store_.keys["Software\\Borland\\Delphi\\3.0"];
+    key["RootDir"].text = dir_ / "D3";
+    key["Version"].text = "Client/Server";
+  }
+  std::string source() const { return dir_ / "D3/Source/Rtl/Win/ole2.pas"; }
+  std::string destination() const { return dir_ / "D3/Lib/Delphi2/ole2.pas"; }
+  int Run() { return pavisk::Run(console_, store_.Factory(), rtl::SlashPathMapper()); }
+  std::string Tail() const { return console_.output.substr(std::min(console_.output.size(), sizeof kIntroduction - 1)); }
+  // Names left in the destination folder (a temporary file would show here).
+  std::vector<std::string> LibFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "D3/Lib/Delphi2"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  e2e::TempDir dir_;
+  rtl::MemoryRegistryStore store_;
+  rtl::MemoryConsole console_;
+};
+
+TEST_F(InstallationTest, PatchesAndEndsWithStatusZero) {
+  EXPECT_EQ(Run(), 0);
+  const std::string root = dir_ / "D3";
+  EXPECT_EQ(Tail(),
+            "The Client/Server version of Delphi 3 was detected.\r\n"
+            "Be aware that you need the VCL source code for this patch to work.\r\n"
+            "The following paths were detected:\r\n"
+            "  Root:   \"" + root + "\"\r\n"
+            "  Source: \"" + root + "\\Source\\Rtl\\Win\"\r\n"
+            "  D2Lib:  \"" + root + "\\Lib\\Delphi2\"\r\n"
+            "\r\n"
+            "If you do not wish to proceed press Ctrl+C now, otherwise press ENTER.\r\n"
+            "Patching...\r\n"
+            " Source: \"" + root + "\\Source\\Rtl\\Win\\ole2.pas\"\r\n"
+            "   Dest: \"" + root + "\\Lib\\Delphi2\\ole2.pas\"\r\n"
+            "Patch complete\r\n"
+            "Press ENTER to exit.\r\n");
+  EXPECT_EQ(console_.reads, 3);
+  EXPECT_EQ(e2e::ReadFile(destination()), "{$WEAKPACKAGEUNIT}unit Ole2;\r\nend.\r\n");
+  EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});
+  EXPECT_EQ(store_.created, 1);
+  EXPECT_EQ(store_.released, 1);
+  EXPECT_EQ(store_.open_keys, 0);
+}
+
+TEST_F(InstallationTest, MissingKeyEndsWithStatusOneAfterTheExitPrompt) {
+  store_.keys.clear();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Tail(),
+            "Can't open registry:\r\n"
+            "  HKEY_LOCAL_MACHINE\\Software\\Borland\\Delphi\\3.0\r\n"
+            "Press ENTER to exit.\r\n");
+  EXPECT_EQ(console_.reads, 2);
+  EXPECT_EQ(store_.released, store_.created);
+  EXPECT_FALSE(e2e::Exists(destination()));
+}
+
+TEST_F(InstallationTest, FailedRegistryReadIsReportedAndTheRegistryReleased) {
+  store_.keys["Software\\Borland\\Delphi\\3.0"]["Version"].is_text = false;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Tail(),
+            "Exception - Registry value \"Version\" does not hold text\r\n"
+            "Press ENTER to exit.\r\n");
+  EXPECT_EQ(console_.reads, 2);
+  EXPECT_EQ(store_.created, 1);
+  EXPECT_EQ(store_.released, 1);
+  EXPECT_EQ(store_.open_keys, 0);
+}
+
+TEST_F(InstallationTest, ConsoleFailureEndsTheWorkWithStatusOne) {
+  // Writes fail from number fail_after + 1 on, so the report fails as well.
+  const struct {
+    int fail_after;
+    int reads;
+    bool patched;
+  } cases[] = {{0, 0, false}, {13, 0, false}, {14, 1, false}, {21, 1, false}, {22, 2, false}, {25, 2, true}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(destination());
+    rtl::MemoryConsole console;
+    console.fail_after = c.fail_after;
+    EXPECT_EQ(pavisk::Run(console, store_.Factory(), rtl::SlashPathMapper()), 1) << c.fail_after;
+    EXPECT_EQ(console.reads, c.reads) << c.fail_after;
+    EXPECT_EQ(e2e::Exists(destination()), c.patched) << c.fail_after;
+    EXPECT_EQ(store_.released, store_.created);
+  }
+}
+
+TEST_F(InstallationTest, ReadOnlyDestinationFailsAtCreationEvenForRoot) {
+  e2e::WriteFile(destination(), "old");
+  ASSERT_EQ(chmod(destination().c_str(), 0444), 0);
+  EXPECT_EQ(Run(), 1);
+  const std::string root = dir_ / "D3";
+  EXPECT_NE(Tail().find("   Dest: \"" + root + "\\Lib\\Delphi2\\ole2.pas\"\r\n"
+                        "Exception - Cannot create \"" + root + "\\Lib\\Delphi2\\ole2.pas\": the file is read-only\r\n"
+                        "Press ENTER to exit.\r\n"),
+            std::string::npos)
+      << Tail();
+  EXPECT_EQ(e2e::ReadFile(destination()), "old");
+  EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});
+}
+
+#ifdef __linux__
+// Reading /proc/self/mem from its start fails (nothing is mapped at address
+// 0): a copy that breaks off after the destination was begun.
+TEST(PatchUnitFile, FailedCopyKeepsTheOldDestination) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "ole2.pas", "old content");
+  rtl::MemoryConsole console;
+  try {
+    PatchUnitFile("/proc/self/mem", dir / "ole2.pas", console, rtl::SlashPathMapper());
+    FAIL() << "the copy should fail";
+  } catch (const rtl::EFileError& e) {
+    EXPECT_EQ(e.Op(), rtl::FileOp::Read);
+    EXPECT_EQ(e.Path(), "/proc/self/mem");
+  }
+  EXPECT_EQ(e2e::ReadFile(dir / "ole2.pas"), "old content");
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.exists();
+  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(console.output.find("Patch complete"), std::string::npos);
+}
+#endif
+
+#ifndef _WIN32
+// Windows paths that differ in case or separators but name the source.
+TEST(PatchUnitFile, DestinationThatIsTheSourceFailsBeforeAnythingIsWritten) {
+  e2e::TempDir prefix;
+  e2e::MakeDirs(prefix / "dosdevices");
+  e2e::MakeDirs(prefix / "drive_c/D3/Source");
+  ASSERT_EQ(symlink("../drive_c", (prefix / "dosdevices/c:").c_str()), 0);
+  e2e::WriteFile(prefix / "drive_c/D3/Source/ole2.pas", "unit Ole2;");
+  ASSERT_EQ(symlink("Source", (prefix / "drive_c/D3/Lib").c_str()), 0);
+  const rtl::WinePathMapper paths(prefix.path(), prefix.path());
+  for (const char* destination : {"C:\\D3\\Source\\ole2.pas", "c:\\d3\\SOURCE\\OLE2.PAS", "C:\\D3\\\\Source\\\\ole2.pas",
+                                  "C:\\D3\\Lib\\ole2.pas"}) {
+    rtl::MemoryConsole console;
+    try {
+      PatchUnitFile("C:\\D3\\Source\\ole2.pas", destination, console, paths);
+      ADD_FAILURE() << destination;
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), std::string("Cannot create \"") + destination + "\": it is the source file itself");
+    }
+    EXPECT_EQ(e2e::ReadFile(prefix / "drive_c/D3/Source/ole2.pas"), "unit Ole2;");
+  }
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(prefix / "drive_c/D3/Source")) files += entry.exists();
+  EXPECT_EQ(files, 1u);
+}
+#endif
+
+}  // namespace
+}  // namespace pavisk

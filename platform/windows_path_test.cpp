@@ -1,0 +1,101 @@
+#include "platform/windows_path.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/dbcs.h"
+#include "platform/exceptions.h"
+#include "tests/support/process.h"
+
+namespace rtl {
+namespace {
+
+TEST(SlashPathMapper, TurnsBackslashesIntoSlashes) {
+  EXPECT_EQ(SlashPathMapper().ToFilePath("/tmp/x\\Source\\\\ole2.pas"), "/tmp/x/Source//ole2.pas");
+}
+
+#ifndef _WIN32
+
+// A Wine prefix: c: is drive_c, z: is the root of the host.
+class WinePrefixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e2e::MakeDirs(dir_ / "dosdevices");
+    e2e::MakeDirs(dir_ / "drive_c/Program Files/Borland/Delphi 3");
+    e2e::MakeDirs(dir_ / "drive_c/work");
+    e2e::MakeDirs(dir_ / "drive_c/D\xc3\xa9lphi");
+    e2e::MakeDirs(dir_ / "outside");
+    ASSERT_EQ(symlink("../drive_c", (dir_ / "dosdevices/c:").c_str()), 0);
+    ASSERT_EQ(symlink("/", (dir_ / "dosdevices/z:").c_str()), 0);
+  }
+  std::string Map(const std::string& path, const std::string& cwd) const {
+    return WinePathMapper(dir_.path(), dir_ / cwd).ToFilePath(path);
+  }
+  std::string C(const std::string& rest) const { return dir_ / ("dosdevices/c:" + rest); }
+
+  e2e::TempDir dir_;
+};
+
+TEST_F(WinePrefixTest, MapsDrivePathsFindingNamesIgnoringCase) {
+  struct Case {
+    const char* path;
+    const char* cwd;
+    const char* expected;  // below dosdevices/c:
+  } cases[] = {
+      {"C:\\Program Files\\Borland", "outside", "/Program Files/Borland"},
+      {"c:\\PROGRAM FILES\\borland\\delphi 3\\NEW.PAS", "outside", "/Program Files/Borland/Delphi 3/NEW.PAS"},
+      // A name that does not exist keeps its spelling, as do those after it.
+      {"C:\\Program Files\\Missing\\Sub\\X.pas", "outside", "/Program Files/Missing/Sub/X.pas"},
+      // Empty names, "." and ".." as Windows reads them; ".." stops at the top.
+      {"C:\\\\Program Files\\\\Borland\\", "outside", "/Program Files/Borland"},
+      {"C:/program files/./x/../BORLAND", "outside", "/Program Files/Borland"},
+      {"C:\\..\\..\\Program Files", "outside", "/Program Files"},
+      {"C:", "outside", ""},
+      // A rooted path without a drive is on the drive of the current directory.
+      {"\\Program Files\\Borland", "drive_c/work", "/Program Files/Borland"},
+      // A drive-relative path starts at the current directory on that drive.
+      {"C:borland", "drive_c/Program Files", "/Program Files/Borland"},
+      {"C:Program Files", "outside", "/Program Files"},
+      // ANSI names are looked up by their host (UTF-8) spelling.
+      {"C:\\D\xe9lphi", "outside", "/D\xc3\xa9lphi"},
+      {"C:\\D\xc9LPHI\\new", "outside", "/D\xc3\xa9lphi/new"},
+  };
+  SetAnsiCodePageOverride(1252);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Map(c.path, c.cwd), C(c.expected)) << c.path << " from " << c.cwd;
+  }
+  SetAnsiCodePageOverride(0);
+}
+
+TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
+  EXPECT_EQ(Map("\\Source\\x", "outside"), dir_ / "dosdevices/z:/Source/x");
+  EXPECT_EQ(Map("Sub\\x.pas", "outside"), dir_ / "outside/Sub/x.pas");
+}
+
+TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
+  try {
+    Map("Q:\\x", "outside");
+    FAIL() << "no drive Q:";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot find \"Q:\\x\": drive Q: is not defined in the Wine prefix \"" + dir_.path() + "\"");
+  }
+  EXPECT_THROW(WinePathMapper("", dir_.path()).ToFilePath("C:\\x"), Exception);
+  ASSERT_EQ(unlink((dir_ / "dosdevices/z:").c_str()), 0);
+  EXPECT_THROW(Map("\\Source\\x", "outside"), Exception);
+  EXPECT_EQ(Map("\\Source\\x", "drive_c/work"), C("/Source/x"));
+}
+
+TEST(CodePageConversion, UnmappedCharactersBecomeQuestionMarks) {
+  SetAnsiCodePageOverride(1252);
+  EXPECT_EQ(UnicodeToAnsi(U"caf\u00e9 \u20ac \u0100 \U0001F600"), "caf\xe9 \x80 ? ?");
+  EXPECT_EQ(AnsiToUnicode("\xe9\x80\x81"), U"\u00e9\u20ac\u0081");
+  SetAnsiCodePageOverride(932);
+  EXPECT_EQ(UnicodeToAnsi(U"a\u3042\u0100"), "a\x82\xa0?");
+  EXPECT_EQ(AnsiToUnicode("a\x82\xa0"), U"a\u3042");
+  SetAnsiCodePageOverride(0);
+}
+
+#endif
+
+}  // namespace
+}  // namespace rtl
