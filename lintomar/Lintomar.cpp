@@ -129,7 +129,8 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
       output.WriteLine(line);
       continue;
     }
-    translated.assign("\t");
+    translated.clear();
+    translated.push_back('\t');
     translated.append(identifier);
     translated.append(",\t\"");
     translated.append(Translations->TextAt(index));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,9 +12,32 @@
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
-#include "tests/support/process.h"
 
 namespace {
+
+// A fresh folder for the test's files, removed afterwards.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::random_device rd;
+    path_ = (std::filesystem::temp_directory_path() / ("lintomar-test-" + std::to_string(rd()))).string();
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
 
 struct IdCase {
   std::string line;
@@ -73,7 +99,7 @@ class LoadTranslationFileTest : public ::testing::Test {
 
   std::vector<std::pair<std::string, std::string>> Load(const std::string& content) {
     const std::string path = dir_ / "t.csv";
-    e2e::WriteFile(path, content);
+    WriteFile(path, content);
     TTranslationTable table;
     LoadTranslationFile(path, table);
     std::vector<std::pair<std::string, std::string>> entries;
@@ -81,7 +107,7 @@ class LoadTranslationFileTest : public ::testing::Test {
     return entries;
   }
 
-  e2e::TempDir dir_;
+  ScratchDir dir_;
 };
 
 struct LoadCase {
@@ -130,7 +156,7 @@ TEST_F(LoadTranslationFileTest, WholeFiles) {
 
 TEST_F(LoadTranslationFileTest, DuplicateNamesIdentifierFileAndLine) {
   const std::string path = dir_ / "de.csv";
-  e2e::WriteFile(path, "; comment\r\nForm1_Caption,Hallo\r\n\r\nB,b\r\nFORM1_CAPTION,Nochmal\r\nC,c\r\n");
+  WriteFile(path, "; comment\r\nForm1_Caption,Hallo\r\n\r\nB,b\r\nFORM1_CAPTION,Nochmal\r\nC,c\r\n");
   TTranslationTable table;
   try {
     LoadTranslationFile(path, table);

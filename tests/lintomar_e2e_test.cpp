@@ -1,0 +1,594 @@
+// End-to-end tests of the merge tool, run as a user runs it: each case gets
+// a fresh folder as the current directory, its files, a command line and
+// standard input, and compares standard output, the exit status and every
+// file of the folder afterwards, byte for byte.
+//
+// The tool to run is taken from LINTOMAR_CMD (for example
+// "wine path/lintomar.exe"), else the one built here. File names are
+// relative, so the same cases hold for the Windows build under Wine.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/process.h"
+
+#ifndef LINTOMAR_BIN
+#error "LINTOMAR_BIN must name the built merge tool"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using FileMap = std::map<std::string, std::string>;
+
+// ---- What a case sets up ---------------------------------------------------
+
+struct Entry {
+  enum Kind { kFile, kFolder, kSymlink, kHardLink } kind;
+  std::string name;
+  std::string content;  // file: its bytes; links: their target
+};
+
+Entry File(std::string name, std::string content) { return {Entry::kFile, std::move(name), std::move(content)}; }
+Entry Folder(std::string name) { return {Entry::kFolder, std::move(name), ""}; }
+Entry Symlink(std::string name, std::string target) { return {Entry::kSymlink, std::move(name), std::move(target)}; }
+Entry HardLink(std::string name, std::string existing) { return {Entry::kHardLink, std::move(name), std::move(existing)}; }
+
+// How the folder's content is compared: files by their bytes, folders and
+// symbolic links by these markers (a link's target is never read).
+std::string FolderMark() { return "<folder>"; }
+std::string LinkMark(const std::string& target) { return "<link to " + target + ">"; }
+
+struct Case {
+  explicit Case(std::string n) : name(std::move(n)) {}
+  Case& Files(std::vector<Entry> e) { setup = std::move(e); return *this; }
+  Case& Args(std::vector<std::string> a) { args = std::move(a); return *this; }
+  Case& Input(std::string i) { input = std::move(i); return *this; }
+  Case& Out(std::string o) { out = std::move(o); return *this; }
+  Case& Exit(int e) { exit_code = e; return *this; }
+  Case& Creates(FileMap c) { creates = std::move(c); return *this; }
+  Case& Env(std::string var, std::string value) { env.emplace_back(std::move(var), std::move(value)); return *this; }
+  Case& StdoutFull() { stdout_full = true; return *this; }
+  Case& PosixOnly() { posix_only = true; return *this; }
+
+  std::string name;
+  std::vector<Entry> setup;
+  std::vector<std::string> args;
+  std::string input;
+  // Expected standard output. "<reason>" stands for the system's wording of
+  // a failure: any text up to the end of its line.
+  std::string out;
+  int exit_code = 0;
+  // Files that are new or changed afterwards; every other file must be as
+  // it was set up.
+  FileMap creates;
+  std::vector<std::pair<std::string, std::string>> env;
+  bool stdout_full = false;
+  bool posix_only = false;  // needs a POSIX device or /proc behind a link
+};
+
+// ---- Running a case --------------------------------------------------------
+
+std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
+
+void SetUpFolder(const e2e::TempDir& dir, const std::vector<Entry>& setup) {
+  for (const auto& e : setup) {
+    const fs::path path = dir / e.name;
+    switch (e.kind) {
+      case Entry::kFile: e2e::WriteFile(path, e.content); break;
+      case Entry::kFolder: e2e::MakeDirs(path); break;
+      case Entry::kSymlink: fs::create_symlink(e.content, path); break;
+      case Entry::kHardLink: fs::create_hard_link(dir / e.content, path); break;
+    }
+  }
+}
+
+FileMap Snapshot(const e2e::TempDir& dir) {
+  FileMap files;
+  for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), dir.path()).generic_string();
+    if (it->is_symlink()) {
+      files[name] = LinkMark(fs::read_symlink(it->path()).string());
+    } else if (it->is_directory()) {
+      files[name] = FolderMark();
+    } else {
+      files[name] = e2e::ReadFile(it->path().string());
+    }
+  }
+  return files;
+}
+
+// expected with "<reason>" standing for any text without a line end.
+bool OutputMatches(const std::string& expected, const std::string& actual) {
+  static const std::string kReason = "<reason>";
+  size_t e = 0, a = 0;
+  for (;;) {
+    const size_t mark = expected.find(kReason, e);
+    const std::string literal = expected.substr(e, mark == std::string::npos ? std::string::npos : mark - e);
+    if (actual.compare(a, literal.size(), literal) != 0) return false;
+    a += literal.size();
+    if (mark == std::string::npos) return a == actual.size();
+    const size_t line_end = actual.find_first_of("\r\n", a);
+    if (line_end == std::string::npos || line_end == a) return false;
+    a = line_end;
+    e = mark + kReason.size();
+  }
+}
+
+std::string Printable(const std::string& text) {
+  std::string s;
+  for (const char c : text) {
+    if (c == '\r') s += "\\r";
+    else if (c == '\n') s += "\\n\n";
+    else if (c == '\t') s += "\\t";
+    else s += c;
+  }
+  return s;
+}
+
+void RunCase(const Case& c) {
+  SCOPED_TRACE(c.name);
+  const std::vector<std::string> tool = Tool();
+  if (c.posix_only && e2e::UnderWine(tool)) return;
+  e2e::TempDir dir;
+  SetUpFolder(dir, c.setup);
+  FileMap expected = Snapshot(dir);
+  for (const auto& [name, content] : c.creates) expected[name] = content;
+
+  std::vector<std::string> command = tool;
+  command.insert(command.end(), c.args.begin(), c.args.end());
+  e2e::RunOptions options;
+  options.cwd = dir.path();
+  options.input = c.input;
+  options.stdout_full = c.stdout_full;
+  options.env = {{"LC_ALL", "C"}};
+  for (const auto& kv : c.env) options.env.push_back(kv);
+  const e2e::RunResult result = e2e::Run(command, options);
+
+  EXPECT_TRUE(OutputMatches(c.out, result.out)) << "expected:\n" << Printable(c.out) << "\nactual:\n"
+                                                << Printable(result.out);
+  EXPECT_EQ(result.exit_code, c.exit_code);
+  if (!e2e::UnderWine(tool)) EXPECT_EQ(result.err, "") << "standard error stays unused";
+  const FileMap actual = Snapshot(dir);
+  EXPECT_EQ(actual.size(), expected.size());
+  for (const auto& [name, content] : expected) {
+    const auto it = actual.find(name);
+    if (it == actual.end()) {
+      ADD_FAILURE() << "missing file " << name;
+    } else {
+      EXPECT_EQ(Printable(it->second), Printable(content)) << "file " << name;
+    }
+  }
+  for (const auto& [name, content] : actual)
+    if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name << ":\n" << Printable(content);
+}
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) RunCase(c);
+}
+
+// ---- Texts -----------------------------------------------------------------
+
+const std::string kUsage =
+    "Lintomar (Oberand Edition) v1.0\n"
+    "Merges CSV file(s) of translations with a Delphi 3 DRC file.\n"
+    "Free software; use it at your own risk.\r\n"
+    "\r\n"
+    "Lintomar [/d] [/q] [/t nn] <csvfiles...> <drcfile>\r\n"
+    "\r\n"
+    "  /t  csv Column of translations\n"
+    "  /d  Debug mode\n"
+    "  /q  Quiet mode\n"
+    "  /x  Take a DRC and make an untranslated dictionary (not implemented)\r\n"
+    "\r\n";
+const std::string kPrompt = "Press ENTER to exit...\r\n";
+const std::string kListing = "TRANSLATION LIST\n----------------\r\n";
+
+std::string Error(const std::string& message) { return "ERROR: " + message + "\r\n"; }
+
+const std::string kDrc =
+    "#define Unit1_SHello 65535\r\n"
+    "#define Unit1_SBye 65534\r\n"
+    "#define Unit1_SQuote 65533\r\n"
+    "#define Unit1_SLeft 65532\r\n"
+    "STRINGTABLE\r\n"
+    "BEGIN\r\n"
+    "\tUnit1_SHello,\t\"Hello\"\r\n"
+    "\tUnit1_SBye,\t\"Bye, see you\"\r\n"
+    "\tUnit1_SQuote,\t\"Say \"\"Hello\"\"\"\r\n"
+    "\tUnit1_SLeft,\t\"Left alone\"\r\n"
+    "END\r\n";
+
+// Translations as users write them: a comment, a quoted text with a comma,
+// and a quote doubled for the resource script written as four quotes.
+const std::string kCsv =
+    "; German\r\n"
+    "Unit1_SHello,Hallo\r\n"
+    "Unit1_SBye,\"Auf Wiedersehen, bis bald\"\r\n"
+    "Unit1_SQuote,\"Sag \"\"\"\"Hallo\"\"\"\"\"\r\n";
+
+const std::string kMerged =
+    "#define Unit1_SHello 65535\r\n"
+    "#define Unit1_SBye 65534\r\n"
+    "#define Unit1_SQuote 65533\r\n"
+    "#define Unit1_SLeft 65532\r\n"
+    "STRINGTABLE\r\n"
+    "BEGIN\r\n"
+    "\tUnit1_SHello,\t\"Hallo\"\r\n"
+    "\tUnit1_SBye,\t\"Auf Wiedersehen, bis bald\"\r\n"
+    "\tUnit1_SQuote,\t\"Sag \"\"Hallo\"\"\"\r\n"
+    "\tUnit1_SLeft,\t\"Left alone\"\r\n"
+    "END\r\n";
+
+const std::string kLog = "No translation for Unit1_SLeft,\t\"Left alone\"\r\n";
+
+const std::string kListingOfCsv = kListing +
+                                  "Unit1_SBye, \"Auf Wiedersehen, bis bald\"\r\n"
+                                  "Unit1_SHello, \"Hallo\"\r\n"
+                                  "Unit1_SQuote, \"Sag \"\"Hallo\"\"\"\r\n";
+
+// A small DRC with entries A, B and C.
+const std::string kAbcDrc = "STRINGTABLE\r\nBEGIN\r\n\tA,\t\"a\"\r\n\tB,\t\"b\"\r\n\tC,\t\"c\"\r\nEND\r\n";
+std::string AbcMerged(const std::string& a, const std::string& b, const std::string& c) {
+  auto entry = [](const char* id, const std::string& t, const char* orig) {
+    return t.empty() ? std::string("\t") + id + ",\t\"" + orig + "\"\r\n" : std::string("\t") + id + ",\t\"" + t + "\"\r\n";
+  };
+  return "STRINGTABLE\r\nBEGIN\r\n" + entry("A", a, "a") + entry("B", b, "b") + entry("C", c, "c") + "END\r\n";
+}
+std::string AbcLog(const std::string& a, const std::string& b, const std::string& c) {
+  std::string log;
+  if (a.empty()) log += "No translation for A,\t\"a\"\r\n";
+  if (b.empty()) log += "No translation for B,\t\"b\"\r\n";
+  if (c.empty()) log += "No translation for C,\t\"c\"\r\n";
+  return log;
+}
+
+// ---- Driver ----------------------------------------------------------------
+
+TEST(LintomarE2E, Driver) {
+  RunCases({
+      Case("no parameters: usage only, exit 0").Out(kUsage),
+      Case("debug alone: usage, then the pause").Args({"/d"}).Input("\r\n").Out(kUsage + kPrompt),
+      Case("quiet alone: usage").Args({"-q"}).Out(kUsage),
+      Case("no translations: one error line, no file opened")
+          .Files({File("empty.csv", "; nothing\r\n,x\r\nY\r\n"), File("app.drc", kDrc)})
+          .Args({"empty.csv", "app.drc"})
+          .Out(Error("No translations"))
+          .Exit(1),
+      Case("no translations in debug mode: error, then the pause")
+          .Files({File("empty.csv", "")})
+          .Args({"/d", "empty.csv"})
+          .Input("\r\n")
+          .Out(Error("No translations") + kPrompt)
+          .Exit(1),
+      Case("one CSV file: standard input to standard output, log still written")
+          .Files({File("de.csv", kCsv)})
+          .Args({"de.csv"})
+          .Input(kDrc)
+          .Out(kMerged)
+          .Creates({{"errordrc.txt", kLog}}),
+      Case("named DRC file: merged into its name with .txt")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("existing outputs are replaced")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("app.drc.txt", "old output, longer than the new one" + kMerged),
+                  File("errordrc.txt", "old log\r\n")})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("everything translated: empty error log")
+          .Files({File("de.csv", kCsv + "Unit1_SLeft,Allein\r\n"), File("app.drc", kDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", kMerged.substr(0, kMerged.find("\tUnit1_SLeft")) + "\tUnit1_SLeft,\t\"Allein\"\r\nEND\r\n"},
+                    {"errordrc.txt", ""}}),
+      Case("quiet options change nothing")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
+          .Args({"/q", "de.csv", "-QUIET", "app.drc"})
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("debug mode: listing in table order, merge, pause")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
+          .Args({"/d", "de.csv", "app.drc"})
+          .Input("\r\n")
+          .Out(kListingOfCsv + kPrompt)
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("debug mode, merged text on standard output between listing and prompt")
+          .Files({File("de.csv", kCsv)})
+          .Args({"de.csv", "-debug"})
+          .Input(kDrc)
+          .Out(kListingOfCsv + kMerged + kPrompt)
+          .Creates({{"errordrc.txt", kLog}}),
+      Case("empty DRC input: empty output and log")
+          .Files({File("de.csv", kCsv), File("app.drc", "")})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", ""}, {"errordrc.txt", ""}}),
+  });
+}
+
+// ---- Translation table and merge -------------------------------------------
+
+TEST(LintomarE2E, TableAndMerge) {
+  RunCases({
+      Case("order of the listing ignores letter case; quotes listed unchanged")
+          .Files({File("t.csv", "Unit1_SHello,Hallo\r\nunit1_sBye,\"Sag \"\"ja\"\"\"\r\n")})
+          .Args({"t.csv", "/d"})
+          .Out(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
+          .Creates({{"errordrc.txt", ""}}),
+      Case("identifier found under another letter case is written as the DRC writes it")
+          .Files({File("t.csv", "a,x\r\nB,y\r\n"), File("d.drc", "#define A 1\r\n" + kAbcDrc)})
+          .Args({"t.csv", "d.drc"})
+          .Creates({{"d.drc.txt", "#define A 1\r\n" + AbcMerged("x", "y", "")}, {"errordrc.txt", AbcLog("x", "y", "")}}),
+      Case("identifiers keep their blanks")
+          .Files({File("t.csv", "A ,x\r\n"), File("d.drc", kAbcDrc)})
+          .Args({"t.csv", "d.drc"})
+          .Creates({{"d.drc.txt", AbcMerged("", "", "")}, {"errordrc.txt", AbcLog("", "", "")}}),
+      Case("DRC oddities: header by position, end lines, blank lines dropped, no leading tab")
+          .Files({File("t.csv", "A,x\r\nEND,e\r\n"),
+                  File("d.drc",
+                       "#define A 1\r\n\r\nSTRINGTABLE\r\nBEGIN\r\n\tA,\t\"a\"\r\n\r\n \t\r\nB,\t\"b\"\r\n"
+                       "end of table\r\n\tEND,\t\"q\"\r\n#define C 3")})
+          .Args({"t.csv", "d.drc"})
+          .Creates({{"d.drc.txt",
+                     "#define A 1\r\n\r\nSTRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\"\r\nB,\t\"b\"\r\n"
+                     "end of table\r\n\tEND,\t\"e\"\r\n#define C 3\r\n"},
+                    {"errordrc.txt", "No translation for EGIN\r\nNo translation for ,\t\"b\"\r\nNo translation for define C 3\r\n"}}),
+      Case("a DRC of one line gets an empty second header line")
+          .Files({File("t.csv", "A,x\r\n"), File("d.drc", "STRINGTABLE")})
+          .Args({"t.csv", "d.drc"})
+          .Creates({{"d.drc.txt", "STRINGTABLE\r\n\r\n"}, {"errordrc.txt", ""}}),
+  });
+}
+
+// ---- Command line ------------------------------------------------------------
+
+TEST(LintomarE2E, CommandLine) {
+  const Entry abc = File("c.drc", kAbcDrc);
+  RunCases({
+      Case("two CSV files, both loaded")
+          .Files({File("a.csv", "A,x\r\n"), File("b.csv", "C,z\r\n"), abc})
+          .Args({"a.csv", "b.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("x", "", "z")}, {"errordrc.txt", AbcLog("x", "", "z")}}),
+      Case("the column option holds for the CSV files after it")
+          .Files({File("a.csv", "A,a1,a2\r\n"), File("b.csv", "B,b1,b2\r\n"), abc})
+          .Args({"a.csv", "/t", "2", "b.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("a1", "b2", "")}, {"errordrc.txt", AbcLog("a1", "b2", "")}}),
+      Case("-T 3").Files({File("a.csv", "A,1,2,3\r\n"), abc}).Args({"-T", "3", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("3", "", "")}, {"errordrc.txt", AbcLog("3", "", "")}}),
+      Case("/TRANS 3").Files({File("a.csv", "A,1,2,3\r\n"), abc}).Args({"/TRANS", "3", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("3", "", "")}, {"errordrc.txt", AbcLog("3", "", "")}}),
+      Case("t 3 without a switch character").Files({File("a.csv", "A,1,2,3\r\n"), abc}).Args({"t", "3", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("3", "", "")}, {"errordrc.txt", AbcLog("3", "", "")}}),
+      Case("column 0: the identifier is its own translation")
+          .Files({File("a.csv", "A,old\r\n"), abc}).Args({"/t", "0", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("A", "", "")}, {"errordrc.txt", AbcLog("A", "", "")}}),
+      Case("negative column: nothing usable")
+          .Files({File("a.csv", "A,old\r\n"), abc}).Args({"/t", "-1", "a.csv", "c.drc"})
+          .Out(Error("No translations")).Exit(1),
+      Case("a name followed by an option is a CSV file; no DRC file then")
+          .Files({File("a.csv", "A,x\r\n"), File("b.drc", "B,y\r\n")})
+          .Args({"a.csv", "b.drc", "/d"})
+          .Input(kAbcDrc)
+          .Out(kListing + "A, \"x\"\r\nB, \"y\"\r\n" + AbcMerged("x", "y", "") + kPrompt)
+          .Creates({{"errordrc.txt", AbcLog("x", "y", "")}}),
+      Case("a column option at the end is dropped")
+          .Files({File("a.csv", "A,x,y\r\n")})
+          .Args({"a.csv", "/t"})
+          .Input(kAbcDrc)
+          .Out(AbcMerged("x", "", ""))
+          .Creates({{"errordrc.txt", AbcLog("x", "", "")}}),
+      Case("the parameter after /t is the column whatever it is")
+          .Files({File("a.csv", "A,x\r\n"), File("b.drc", kAbcDrc)})
+          .Args({"a.csv", "/t", "b.drc"})
+          .Out(Error("'b.drc' is not a valid translation column number"))
+          .Exit(1),
+      Case("/t /d: the switch is the column text")
+          .Files({File("a.csv", "A,x\r\n")})
+          .Args({"/t", "/d", "a.csv"})
+          .Out(Error("'d' is not a valid translation column number"))
+          .Exit(1),
+      Case("a column out of range")
+          .Files({File("a.csv", "A,x\r\n")})
+          .Args({"/t", "4294967297", "a.csv"})
+          .Out(Error("'4294967297' is not a valid translation column number"))
+          .Exit(1),
+      Case("a lone - names standard input; the output is .txt")
+          .Files({File("a.csv", "A,x\r\n")})
+          .Args({"a.csv", "-"})
+          .Input(kAbcDrc)
+          .Creates({{".txt", AbcMerged("x", "", "")}, {"errordrc.txt", AbcLog("x", "", "")}}),
+      Case("/p is a file name; the print switch plays no part")
+          .Files({File("p", "B,y\r\n"), File("a.csv", "A,x\r\n"), abc})
+          .Args({"/p", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("x", "y", "")}, {"errordrc.txt", AbcLog("x", "y", "")}}),
+      Case("/x names the file x")
+          .Files({File("x", "C,z\r\n"), File("a.csv", "A,x\r\n"), abc})
+          .Args({"/x", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("x", "", "z")}, {"errordrc.txt", AbcLog("x", "", "z")}}),
+      Case("a DRC name without extension gets .txt")
+          .Files({File("a.csv", "A,x\r\n"), File("strings", kAbcDrc)})
+          .Args({"a.csv", "strings"})
+          .Creates({{"strings.txt", AbcMerged("x", "", "")}, {"errordrc.txt", AbcLog("x", "", "")}}),
+      Case("option words cannot be file names")
+          .Files({File("a.csv", "A,x\r\n"), File("DEBUG", kAbcDrc)})
+          .Args({"a.csv", "DEBUG"})
+          .Out(kListing + "A, \"x\"\r\n" + kPrompt)
+          .Creates({{"errordrc.txt", ""}}),
+  });
+}
+
+// ---- Mended behaviour: failures are reported and end with exit status 1 ----
+
+TEST(LintomarE2E, CsvThatCannotBeOpenedFails) {
+  const std::vector<Entry> kept = {File("de.csv", kCsv), File("app.drc", kDrc), File("app.drc.txt", "keep"),
+                                   File("errordrc.txt", "keep")};
+  auto with = [&](Entry e) {
+    auto files = kept;
+    files.push_back(std::move(e));
+    return files;
+  };
+  RunCases({
+      Case("missing CSV file").Files(kept).Args({"missing.csv", "app.drc"})
+          .Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
+      Case("CSV name that is a folder").Files(with(Folder("dir.csv"))).Args({"de.csv", "dir.csv", "app.drc"})
+          .Out(Error("Cannot open 'dir.csv': <reason>")).Exit(1),
+      Case("/x without a file x").Files(kept).Args({"/x", "de.csv", "app.drc"})
+          .Out(Error("Cannot open 'x': <reason>")).Exit(1),
+      Case("the run stops at the failing parameter: later options are not seen")
+          .Files(kept).Args({"de.csv", "missing.csv", "/d", "app.drc"})
+          .Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
+  });
+}
+
+TEST(LintomarE2E, DrcThatCannotBeOpenedFailsBeforeOutputs) {
+  RunCases({
+      Case("missing DRC file: the existing output keeps its content")
+          .Files({File("de.csv", kCsv), File("app.drc.txt", "keep")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot open 'app.drc': <reason>"))
+          .Exit(1),
+      Case("DRC name that is a folder")
+          .Files({File("de.csv", kCsv), Folder("app.drc"), File("errordrc.txt", "keep")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot open 'app.drc': <reason>"))
+          .Exit(1),
+  });
+}
+
+TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
+  const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  auto with = [&](Entry e) {
+    auto files = in;
+    files.push_back(std::move(e));
+    return files;
+  };
+  RunCases({
+      Case("output cannot be created").Files(with(Folder("app.drc.txt"))).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot create 'app.drc.txt': <reason>")).Exit(1),
+      Case("error log cannot be created").Files(with(Folder("errordrc.txt"))).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot create 'errordrc.txt': <reason>")).Exit(1)
+          .Creates({{"app.drc.txt", ""}}),
+      Case("output on a full device").Files(with(Symlink("app.drc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1)
+          .Creates({{"errordrc.txt", kLog}}).PosixOnly(),
+      Case("error log on a full device").Files(with(Symlink("errordrc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1)
+          .Creates({{"app.drc.txt", kMerged}}).PosixOnly(),
+      Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
+          .Creates({{"errordrc.txt", kLog}}),
+      Case("usage text to a full standard output").StdoutFull().Exit(1),
+      // Reading this file fails at once with an I/O error.
+      Case("CSV file whose read fails").Files(with(Symlink("bad.csv", "/proc/self/mem"))).Args({"bad.csv", "app.drc"})
+          .Out(Error("Cannot read 'bad.csv': <reason>")).Exit(1).PosixOnly(),
+      Case("DRC file whose read fails").Files(with(Symlink("bad.drc", "/proc/self/mem"))).Args({"de.csv", "bad.drc"})
+          .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1)
+          .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}).PosixOnly(),
+  });
+}
+
+TEST(LintomarE2E, OutputsNeverOverwriteInputsOrEachOther) {
+  RunCases({
+      Case("DRC named errordrc: output and error log would be one file")
+          .Files({File("de.csv", kCsv), File("errordrc", kDrc)})
+          .Args({"de.csv", "errordrc"})
+          .Out(Error("Refusing to write 'errordrc.txt': the merged output and the error log would be one file"))
+          .Exit(1),
+      Case("DRC named errordrc, the log already there")
+          .Files({File("de.csv", kCsv), File("errordrc", kDrc), File("errordrc.txt", "keep")})
+          .Args({"de.csv", "./errordrc"})
+          .Out(Error("Refusing to write './errordrc.txt': the merged output and the error log would be one file"))
+          .Exit(1),
+      Case("names that differ in letter case only count as one file")
+          .Files({File("de.csv", kCsv), File("ERRORDRC", kDrc)})
+          .Args({"de.csv", "ERRORDRC"})
+          .Out(Error("Refusing to write 'ERRORDRC.txt': the merged output and the error log would be one file"))
+          .Exit(1),
+      Case("output and error log links to one file")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("x", "keep"), Symlink("app.drc.txt", "x"),
+                  Symlink("errordrc.txt", "x")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Refusing to write 'app.drc.txt': the merged output and the error log would be one file"))
+          .Exit(1),
+      Case("DRC named errordrc.txt: the log would overwrite the input")
+          .Files({File("de.csv", kCsv), File("errordrc.txt", kDrc)})
+          .Args({"de.csv", "errordrc.txt"})
+          .Out(Error("Refusing to write 'errordrc.txt': it is the same file as 'errordrc.txt'"))
+          .Exit(1),
+      Case("output is a CSV file of the run")
+          .Files({File("app.drc.txt", kCsv), File("app.drc", kDrc)})
+          .Args({"app.drc.txt", "app.drc"})
+          .Out(Error("Refusing to write 'app.drc.txt': it is the same file as 'app.drc.txt'"))
+          .Exit(1),
+      Case("output is a hard link of the DRC file")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), HardLink("app.drc.txt", "app.drc")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Refusing to write 'app.drc.txt': it is the same file as 'app.drc'"))
+          .Exit(1),
+      Case("error log is a link to a CSV file")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), Symlink("errordrc.txt", "de.csv")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Refusing to write 'errordrc.txt': it is the same file as 'de.csv'"))
+          .Exit(1),
+      Case("error log is the DRC file read from another folder")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("errordrc.txt", kDrc)})
+          .Args({"de.csv", "sub/../errordrc.txt"})
+          .Out(Error("Refusing to write 'errordrc.txt': it is the same file as 'sub/../errordrc.txt'"))
+          .Exit(1),
+  });
+}
+
+TEST(LintomarE2E, DuplicateIdentifierNamesIdentifierFileAndLine) {
+  RunCases({
+      Case("duplicate under another letter case in one file")
+          .Files({File("de.csv", "; c\r\nForm1_Caption,Hallo\r\n\r\nFORM1_CAPTION,Nochmal\r\n"), File("app.drc", kDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Duplicate identifier 'FORM1_CAPTION' in CSV file 'de.csv' at line 4"))
+          .Exit(1),
+      Case("duplicate from an earlier file; later parameters are not handled")
+          .Files({File("a.csv", "A,x\r\nB,y\r\n"), File("b.csv", "C,z\r\nb,w\r\n"), File("app.drc", kDrc)})
+          .Args({"a.csv", "b.csv", "/d", "app.drc"})
+          .Out(Error("Duplicate identifier 'b' in CSV file 'b.csv' at line 2"))
+          .Exit(1),
+      Case("the same CSV file twice fails at its first usable record")
+          .Files({File("a.csv", "; c\r\n,skip\r\nA,x\r\n"), File("app.drc", kDrc)})
+          .Args({"a.csv", "a.csv", "app.drc"})
+          .Out(Error("Duplicate identifier 'A' in CSV file 'a.csv' at line 3"))
+          .Exit(1),
+      Case("debug mode: the duplicate failure, then the pause")
+          .Files({File("a.csv", "A,x\r\na,y\r\n")})
+          .Args({"/d", "a.csv"})
+          .Input("\r\n")
+          .Out(Error("Duplicate identifier 'a' in CSV file 'a.csv' at line 2") + kPrompt)
+          .Exit(1),
+  });
+}
+
+// ---- Double-byte code page ---------------------------------------------------
+
+TEST(LintomarE2E, DoubleByteCodePage932) {
+  // 0x82 is a lead byte of code page 932 and 0x2C (a comma) may be its second
+  // byte: under a Japanese locale the comma stays inside the CSV field and
+  // inside the DRC identifier. The translation is "te su to" in katakana.
+  const std::string csv = "Unit1_\x82,X,\x83\x65\x83\x58\x83\x67\r\n";
+  const std::string drc = "#define Unit1_\x82,X 65535\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_\x82,X,\t\"old\"\r\nEND\r\n";
+  RunCases({
+      Case("code page 932")
+          .Files({File("ja.csv", csv), File("app.drc", drc)})
+          .Args({"ja.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Creates({{"app.drc.txt",
+                     "#define Unit1_\x82,X 65535\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_\x82,X,\t\"\x83\x65\x83\x58\x83\x67\"\r\nEND\r\n"},
+                    {"errordrc.txt", ""}}),
+      // The same bytes under a single-byte code page: the comma ends both.
+      Case("single-byte code page")
+          .Files({File("ja.csv", csv), File("app.drc", drc)})
+          .Args({"ja.csv", "app.drc"})
+          .Creates({{"app.drc.txt", "#define Unit1_\x82,X 65535\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_\x82,\t\"X\"\r\nEND\r\n"},
+                    {"errordrc.txt", ""}}),
+  });
+}
+
+}  // namespace
