@@ -7,7 +7,7 @@
 #
 # e.g. scripts/windres-check.sh build/rc-check wine build/mingw-release/lintomar/lintomar.exe
 #
-# For the bundled example (examples/*.drc with the .csv of the same stem) and
+# For the bundled example (each examples/*.drc with each examples/*.csv) and
 # for a generated DRC of a few thousand entries: merge with the given merge
 # tool, compile the result with i686-w64-mingw32-windres into a .res, write
 # the .res back as a script with the same tool, and compare the texts by
@@ -62,15 +62,16 @@ GENERATE
 cases=("$work/gen.drc:$work/gen.csv")
 shopt -s nullglob
 for drc in "$root"/examples/*.drc; do
-  csv="${drc%.drc}.csv"
-  [ -f "$csv" ] || continue
-  mkdir -p "$work/example"
-  cp "$drc" "$csv" "$work/example/"
-  cases+=("$work/example/$(basename "$drc"):$work/example/$(basename "$csv")")
+  for csv in "$root"/examples/*.csv; do
+    ex="$work/example-$(basename "${drc%.drc}")-$(basename "${csv%.csv}")"
+    mkdir -p "$ex"
+    cp "$drc" "$csv" "$ex/"
+    cases+=("$ex/$(basename "$drc"):$ex/$(basename "$csv")")
+  done
 done
 failed=0
 if [ ${#cases[@]} -lt 2 ]; then
-  echo "windres-check: no bundled example (examples/*.drc with its .csv) found" >&2
+  echo "windres-check: no bundled example (examples/*.drc and *.csv) found" >&2
   failed=1
 fi
 for c in "${cases[@]}"; do
