@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 // ---- Tokenizer ----------------------------------------------------------
@@ -75,6 +76,7 @@ class TCommandLineParser {
 // handler releases the object and travels on to the caller.
 template <class T = TCommandLineParser, class... Args>
 std::unique_ptr<T> CreateCommandLineParser(std::string_view cmdline, Args&&... args) {
+  static_assert(std::is_base_of_v<TCommandLineParser, T>, "T must derive from TCommandLineParser");
   auto parser = std::make_unique<T>(std::forward<Args>(args)...);
   parser->Parse(cmdline);
   return parser;

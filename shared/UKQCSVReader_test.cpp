@@ -1,0 +1,134 @@
+#include "shared/UKQCSVReader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dbcs.h"
+
+namespace {
+
+using namespace std::string_literals;
+using Fields = std::vector<std::string>;
+
+void Collect(std::string_view field, void* data) { static_cast<Fields*>(data)->emplace_back(field); }
+
+TCsvDelimiters Delimiters(std::string_view bytes) {
+  TCsvDelimiters set;
+  for (char c : bytes) set.set(static_cast<unsigned char>(c));
+  return set;
+}
+
+Fields Split(std::string_view line, std::string_view delimiters = ",") {
+  Fields fields;
+  SplitCsvLine(line, Delimiters(delimiters), Collect, &fields);
+  return fields;
+}
+
+struct Case {
+  std::string line;
+  Fields fields;
+};
+
+void ExpectSplits(const std::vector<Case>& cases, std::string_view delimiters = ",") {
+  for (const auto& c : cases) EXPECT_EQ(Split(c.line, delimiters), c.fields) << "line " << testing::PrintToString(c.line);
+}
+
+TEST(SplitCsvLine, FieldsAndQuotes) {
+  ExpectSplits({
+      {"", {}},
+      {"a", {"a"}},
+      {"a,b", {"a", "b"}},
+      {"a,", {"a"}},
+      {",a", {"", "a"}},
+      {"a,,b", {"a", "", "b"}},
+      {",", {""}},
+      {",,", {"", ""}},
+      {"\"\"", {}},
+      {"\"\",x", {"", "x"}},
+      {"x,\"\"", {"x"}},
+      {"x,\"\",", {"x", ""}},
+      {"\"a,b\",c", {"a,b", "c"}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"\"\"\"\"", {"\""}},
+      {"\"ab\"cd", {"abcd"}},
+      {"\"a\"x,\"b\"", {"ax", "b"}},
+      {"\"a\"x\"y,b", {"ax\"y", "b"}},  // after the closing quote a quote is ordinary
+      {"ab\"cd", {"ab\"cd"}},
+      {" \"a\"", {" \"a\""}},
+      {"\"a\" ,b", {"a ", "b"}},
+      {"a ,b", {"a ", "b"}},
+      {"\"abc", {"abc"}},
+      {"\"", {}},
+      {"a\0b,c"s, {"a", "c"}},
+      {"a\r\nb,c", {"a\r\nb", "c"}},
+      {"\xE4\x81,\xFF", {"\xE4\x81", "\xFF"}},  // no lead bytes on a single-byte page
+  });
+}
+
+TEST(SplitCsvLine, OtherDelimiterSets) {
+  ExpectSplits({{"a;b\tc,d", {"a", "b", "c,d"}}, {"\"a;b\";c", {"a;b", "c"}}}, ";\t");
+  // A quote in the set: it still opens a quoted part at the start of a field
+  // and keeps its role inside one; elsewhere it ends the field.
+  ExpectSplits({{"\"a,b\",c", {"a,b", "c"}}, {"ab\"cd", {"ab", "cd"}}, {"\"a\"\"b\"", {"a\"b"}}, {"\"a\"\"", {"a\""}}}, ",\"");
+  ExpectSplits({{"a,b", {"a,b"}}}, "");
+}
+
+TEST(SplitCsvLine, LongFieldsAreCutTo1023Bytes) {
+  const std::string long_field(2000, 'x');
+  EXPECT_EQ(Split(long_field + ",y"), (Fields{long_field.substr(0, 1023), "y"}));
+  EXPECT_EQ(Split("\"" + long_field + "\",y"), (Fields{long_field.substr(0, 1023), "y"}));
+  const std::string exact(1023, 'e');
+  EXPECT_EQ(Split(exact + "," + exact), (Fields{exact, exact}));
+}
+
+class SplitCsvLineDbcs : public ::testing::Test {
+ protected:
+  void SetUp() override { rtl::SetAnsiCodePageOverride(932); }
+  void TearDown() override { rtl::SetAnsiCodePageOverride(0); }
+};
+
+TEST_F(SplitCsvLineDbcs, PairsStayTogether) {
+  ExpectSplits({
+      {"\x81,x,b", {"\x81,x", "b"}},                // a comma after a lead byte is its second byte
+      {"\x81\"a,b", {"\x81\"a", "b"}},              // so is a quote: it opens nothing
+      {"a\x81\",b", {"a\x81\"", "b"}},
+      {"\"a\x81\",b\",c", {"a\x81\",b", "c"}},      // and closes nothing
+      {"ab\x81", {"ab\x81"}},                       // a lead byte at the end stays alone
+      {"x,\xE0", {"x", "\xE0"}},
+      {"\"a\"\x81,b", {"a\x81", "b"}},              // right after a closing quote the lead byte is alone
+      {"\"a\"\x81\x40,b", {"a\x81\x40", "b"}},
+      {"\x83\x41\x83\x61,\xA0\xA1", {"\x83\x41\x83\x61", "\xA0\xA1"}},  // 0xA0 and 0xA1 are single bytes
+  });
+}
+
+TEST_F(SplitCsvLineDbcs, LeadByteAtTheLimitKeepsOnlyItself) {
+  const std::string head(1022, 'h');
+  EXPECT_EQ(Split(head + "\x81\x40,y"), (Fields{head + "\x81", "y"}));
+  // The comma is the pair's dropped second byte, so "y" joins the full field
+  // and is dropped too.
+  EXPECT_EQ(Split(head + "\x81,y"), (Fields{head + "\x81"}));
+}
+
+TEST(SplitCsvLine, HandlerFailureEndsTheSplit) {
+  struct Seen {
+    int calls = 0;
+  } seen;
+  auto fail = [](std::string_view, void* data) {
+    ++static_cast<Seen*>(data)->calls;
+    throw std::runtime_error("stop");
+  };
+  EXPECT_THROW(SplitCsvLine("a,b", Delimiters(","), fail, &seen), std::runtime_error);
+  EXPECT_EQ(seen.calls, 1);
+}
+
+TEST(SplitCsvLine, HandlerMaySplitAnotherLine) {
+  Fields inner;
+  auto split_again = [](std::string_view field, void* data) { SplitCsvLine(field, Delimiters(";"), Collect, data); };
+  SplitCsvLine("a;b,\"c;d\",e", Delimiters(","), split_again, &inner);
+  EXPECT_EQ(inner, (Fields{"a", "b", "c", "d", "e"}));
+}
+
+}  // namespace
