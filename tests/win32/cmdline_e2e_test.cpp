@@ -195,7 +195,10 @@ TEST_F(WindowsCommandLine, AProgramPathWithBlanksIsParameterZero) {
   // Found by the system from the quoted first word of the command line, as a
   // user's shell starts it.
   ASSERT_TRUE(CopyFileA(exe_.c_str(), Path("tool dir\\lintomar.exe").c_str(), FALSE));
-  const Result r = Start("", "\"" + Path("tool dir\\lintomar.exe") + "\" /d a.csv x.drc", dir_);
+  std::string command_line = "\"";
+  command_line += Path("tool dir\\lintomar.exe");
+  command_line += "\" /d a.csv x.drc";
+  const Result r = Start("", command_line, dir_);
   EXPECT_EQ(r.exit_code, 0u);
   EXPECT_EQ(r.out, DebugOutput({{"A_One", "Eins"}}));
   EXPECT_EQ(ReadAll(Path("x.drc.txt")), Merged("A_One", "Eins"));
