@@ -190,7 +190,8 @@ class World {
   // with sixty_four_bit, only in the 64-bit view.
   void SetKey(const std::vector<Value>& values, bool sixty_four_bit = false) {
     if (UnderWine()) {
-      RemoveKey();
+      if (!views_set_.empty()) RemoveKey();
+      views_set_.push_back(sixty_four_bit ? "/reg:64" : "/reg:32");
       for (const Value& v : values) {
         const auto r = e2e::Run({Tool()[0], "reg", "add", std::string("HKLM\\") + kKey, "/v", v.name, "/t",
                                  v.is_text ? "REG_SZ" : "REG_DWORD", "/d", Utf8FromLatin1(v.data), "/f",
@@ -210,14 +211,20 @@ class World {
     WriteSystemReg(reg + "\n");
   }
 
+  bool ThirtyTwoBitPrefix() const {
+    return UnderWine() && SystemReg().find("\n#arch=win32\n") != std::string::npos;
+  }
+
   void WriteSystemReg(const std::string& content) { e2e::WriteFile(prefix_ + "/system.reg", content); }
   std::string SystemReg() const { return e2e::ReadFile(prefix_ + "/system.reg"); }
 
   void RemoveKey() {
     if (UnderWine()) {
-      for (const char* view : {"/reg:32", "/reg:64"}) {
+      if (views_set_.empty()) views_set_.push_back("/reg:32");  // left by an earlier run, perhaps
+      for (const std::string& view : views_set_) {
         e2e::Run({Tool()[0], "reg", "delete", std::string("HKLM\\") + kKey, "/f", view});
       }
+      views_set_.clear();
     } else {
       WriteSystemReg("WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n"
                      "[Software\\\\Classes] 1700000000\n#time=1da0000000000000\n\n");
@@ -269,6 +276,7 @@ class World {
   std::string prefix_;
   std::string area_host_, area_win_;
   std::string link_, drive_link_;
+  std::vector<std::string> views_set_;  // under Wine: the registry views the key was set in
   int lock_ = -1;
 };
 
@@ -367,6 +375,7 @@ TEST(PaviskE2E, MissingKeyIsReportedNotCreatedAndEndsWithStatusOne) {
 
 TEST(PaviskE2E, KeyOnlyInTheSixtyFourBitViewCannotOpen) {
   World world;
+  if (world.ThirtyTwoBitPrefix()) GTEST_SKIP() << "a 32-bit Wine prefix has one view of the registry only";
   world.Install();
   world.SetKey({{"RootDir", world.Win(kRoot)}, {"Version", "Client/Server"}}, /*sixty_four_bit=*/true);
   const auto r = world.Run("\n\n");
