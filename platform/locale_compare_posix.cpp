@@ -151,7 +151,7 @@ const CodePageTables& TablesOfAnsiCodePage() {
       static const CodePageTables t = BuildDoubleByte(950);
       return t;
     }
-    default: {
+    default: {  // every single-byte page is read as 1252
       static const CodePageTables t = BuildSingleByte();
       return t;
     }
