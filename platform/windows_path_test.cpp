@@ -11,7 +11,7 @@ namespace rtl {
 namespace {
 
 TEST(SlashPathMapper, TurnsBackslashesIntoSlashes) {
-  EXPECT_EQ(SlashPathMapper().ToFilePath("/tmp/x\\Source\\\\ole2.pas"), "/tmp/x/Source//ole2.pas");
+  EXPECT_EQ(SlashPathMapper().ToFilePath("/d3/x\\Source\\\\ole2.pas"), "/d3/x/Source//ole2.pas");
 }
 
 #ifndef _WIN32
