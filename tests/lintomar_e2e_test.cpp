@@ -146,14 +146,18 @@ void RunCase(const Case& c) {
   options.cwd = dir.path();
   options.input = c.input;
   options.stdout_full = c.stdout_full;
-  options.env = {{"LC_ALL", "C"}};
-  for (const auto& kv : c.env) options.env.push_back(kv);
+  // A fixed single-byte locale unless the case names another.
+  std::map<std::string, std::string> env = {{"LC_ALL", "C"}};
+  for (const auto& [var, value] : c.env) env[var] = value;
+  options.env.assign(env.begin(), env.end());
   const e2e::RunResult result = e2e::Run(command, options);
 
   EXPECT_TRUE(OutputMatches(c.out, result.out)) << "expected:\n" << Printable(c.out) << "\nactual:\n"
                                                 << Printable(result.out);
   EXPECT_EQ(result.exit_code, c.exit_code);
-  if (!e2e::UnderWine(tool)) EXPECT_EQ(result.err, "") << "standard error stays unused";
+  if (!e2e::UnderWine(tool)) {
+    EXPECT_EQ(result.err, "") << "standard error stays unused";
+  }
   const FileMap actual = Snapshot(dir);
   EXPECT_EQ(actual.size(), expected.size());
   for (const auto& [name, content] : expected) {
@@ -365,8 +369,12 @@ TEST(LintomarE2E, CommandLine) {
       Case("column 0: the identifier is its own translation")
           .Files({File("a.csv", "A,old\r\n"), abc}).Args({"/t", "0", "a.csv", "c.drc"})
           .Creates({{"c.drc.txt", AbcMerged("A", "", "")}, {"errordrc.txt", AbcLog("A", "", "")}}),
-      Case("negative column: nothing usable")
+      // "-1" is a switch whose text is "1"; a negative column takes "--1".
+      Case("/t -1 is column 1")
           .Files({File("a.csv", "A,old\r\n"), abc}).Args({"/t", "-1", "a.csv", "c.drc"})
+          .Creates({{"c.drc.txt", AbcMerged("old", "", "")}, {"errordrc.txt", AbcLog("old", "", "")}}),
+      Case("negative column: nothing usable")
+          .Files({File("a.csv", "A,old\r\n"), abc}).Args({"/t", "--1", "a.csv", "c.drc"})
           .Out(Error("No translations")).Exit(1),
       Case("a name followed by an option is a CSV file; no DRC file then")
           .Files({File("a.csv", "A,x\r\n"), File("b.drc", "B,y\r\n")})
