@@ -49,13 +49,26 @@ bool TTranslationTable::KeyEqual::operator()(uint32_t a, uint32_t b) const {
   return table->entries_[a].key == table->entries_[b].key;
 }
 
+uint64_t TTranslationTable::HeadOf(const std::string& key) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < 8; ++i) head = head << 8 | (i < key.size() ? static_cast<uint8_t>(key[i]) : 0u);
+  return head;
+}
+
+bool TTranslationTable::Less(const Entry& a, const Entry& b) {
+  if (a.head != b.head) return a.head < b.head;
+  return a.key < b.key;
+}
+
 TTranslationTable::TTranslationTable() : key_set_(16, KeyHash{this}, KeyEqual{this}) {}
 
 TTranslationTable::~TTranslationTable() = default;
 
 bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view text) {
   if (!key_set_valid_) RebuildKeySet();
-  entries_.push_back(Entry{rtl::AnsiTextSortKey(identifier), std::string(identifier), nullptr});
+  std::string key = rtl::AnsiTextSortKey(identifier);
+  const uint64_t head = HeadOf(key);
+  entries_.push_back(Entry{head, std::move(key), std::string(identifier), nullptr});
   const auto index = static_cast<uint32_t>(entries_.size() - 1);
   bool inserted = false;
   try {
@@ -84,10 +97,9 @@ void TTranslationTable::Add(std::string_view identifier, std::string_view text) 
 
 void TTranslationTable::Settle() {
   if (sorted_ == entries_.size()) return;
-  auto by_key = [](const Entry& a, const Entry& b) { return a.key < b.key; };
   const auto middle = entries_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-  std::sort(middle, entries_.end(), by_key);
-  std::inplace_merge(entries_.begin(), middle, entries_.end(), by_key);
+  std::sort(middle, entries_.end(), Less);
+  std::inplace_merge(entries_.begin(), middle, entries_.end(), Less);
   sorted_ = entries_.size();
   // The hash set holds indexes, which the sort has moved.
   key_set_.clear();
@@ -102,10 +114,10 @@ void TTranslationTable::RebuildKeySet() {
 
 int TTranslationTable::IndexOf(std::string_view identifier) {
   Settle();
-  const std::string key = rtl::AnsiTextSortKey(identifier);
-  const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                   [](const Entry& e, const std::string& k) { return e.key < k; });
-  if (it == entries_.end() || it->key != key) return -1;
+  Entry probe{0, rtl::AnsiTextSortKey(identifier), std::string(), nullptr};
+  probe.head = HeadOf(probe.key);
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), probe, Less);
+  if (it == entries_.end() || it->head != probe.head || it->key != probe.key) return -1;
   return static_cast<int>(it - entries_.begin());
 }
 

@@ -49,10 +49,16 @@ class TTranslationTable {
 
  private:
   struct Entry {
+    // The first 8 bytes of key as a number (zeros after a shorter key):
+    // ordering by head first, then by key, is the byte order of the keys,
+    // and most comparisons end at the head without touching the key.
+    uint64_t head;
     std::string key;  // rtl::AnsiTextSortKey(identifier), computed once
     std::string identifier;
     std::unique_ptr<char[]> text;
   };
+  static uint64_t HeadOf(const std::string& key);
+  static bool Less(const Entry& a, const Entry& b);
   struct KeyHash {
     const TTranslationTable* table;
     size_t operator()(uint32_t index) const;
