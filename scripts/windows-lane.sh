@@ -68,15 +68,17 @@ for exe in "$lintomar_exe" "$pavisk_exe"; do
 done
 
 # --- 2. Native end-to-end test programs --------------------------------------
+# The native release lane's build when it is there (brought up to date),
+# else a build of this lane's own.
 native=build/ci-release
-if [ ! -x "$native/tests/lintomar_e2e_test" ] || [ ! -x "$native/tests/pavisk_e2e_test" ]; then
+if [ ! -f "$native/CMakeCache.txt" ]; then
   native=build/windows-lane
-  echo "windows-lane: building the native end-to-end test programs in $native"
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DD3T_BUILD_BENCH=OFF >"$logs/native-configure.log" 2>&1 ||
     { cat "$logs/native-configure.log"; fail "configuring the native build"; }
-  cmake --build "$native" -j "$jobs" --target lintomar_e2e_test pavisk_e2e_test >"$logs/native-build.log" 2>&1 ||
-    { tail -50 "$logs/native-build.log"; fail "building the native end-to-end tests"; }
 fi
+echo "windows-lane: building the native end-to-end test programs in $native"
+cmake --build "$native" -j "$jobs" --target lintomar_e2e_test pavisk_e2e_test >"$logs/native-build.log" 2>&1 ||
+  { tail -50 "$logs/native-build.log"; fail "building the native end-to-end tests"; }
 
 # --- 3. One Wine prefix for the run ------------------------------------------
 export WINEPREFIX=$root/$win/wineprefix
@@ -86,12 +88,17 @@ unset WINEARCH
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 echo "windows-lane: creating the Wine prefix"
+wineboot -i >"$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; fail "creating the Wine prefix"; }
+# Let the first start finish, so that the registry files are on disk (the
+# pavisk suite reads the prefix's architecture from them), then keep one
+# server up for every later start.
+wineserver -w
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-wineboot -i >"$logs/wineboot.log" 2>&1 || { cat "$logs/wineboot.log"; fail "creating the Wine prefix"; }
 
 # --- 4. Test programs ----------------------------------------------------------
 tests_passed=0
+tests_skipped=0
 suites=0
 failures=()
 
@@ -102,11 +109,14 @@ run_suite() {
   local log="$logs/$name.log"
   local t0=$SECONDS
   if "$@" --gtest_brief=1 >"$log" 2>&1; then
-    local n
+    local n k
     n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+    k=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     tests_passed=$((tests_passed + ${n:-0}))
+    tests_skipped=$((tests_skipped + ${k:-0}))
     suites=$((suites + 1))
-    echo "windows-lane: $name: ${n:-0} tests passed ($((SECONDS - t0))s)"
+    echo "windows-lane: $name: ${n:-0} tests passed, ${k:-0} skipped ($((SECONDS - t0))s)"
+    grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sed "s/^/windows-lane: $name: skipped: /" || true
   else
     cat "$log"
     failures+=("$name")
@@ -137,4 +147,4 @@ if [ ${#failures[@]} -gt 0 ]; then
   echo "windows-lane: FAILED (${failures[*]}) after ${elapsed}s"
   exit 1
 fi
-echo "windows-lane: PASSED: $tests_passed tests in $suites suites under Wine, $rc_files merged files through windres, lintomar.exe $(stat -c %s "$lintomar_exe") and pavisk.exe $(stat -c %s "$pavisk_exe") bytes, ${elapsed}s"
+echo "windows-lane: PASSED: $tests_passed tests ($tests_skipped skipped) in $suites suites under Wine, $rc_files merged files through windres, lintomar.exe $(stat -c %s "$lintomar_exe") and pavisk.exe $(stat -c %s "$pavisk_exe") bytes, ${elapsed}s"
