@@ -6,8 +6,9 @@
 #      (preset mingw-release) and check that they need no DLL beyond the
 #      system's;
 #   2. one Wine prefix for the whole run, its wineserver kept up until the end;
-#   3. the Win32 platform tests, once in the default code page and once with
-#      the Japanese locale (ANSI code page 932, the real lead-byte test);
+#   3. the unit tests of the shared units and the merge tool, and the Win32
+#      platform tests, these once in the default code page and once with the
+#      Japanese locale (ANSI code page 932, the real lead-byte test);
 #   4. real Windows command lines handed to lintomar.exe (CreateProcessA);
 #   5. the end-to-end suites of both tools (native test programs) against the
 #      .exe files: LINTOMAR_CMD / PAVISK_CMD = "wine <path>.exe";
@@ -50,7 +51,9 @@ mkdir -p "$logs"
 echo "windows-lane: building the Windows executables in $win"
 cmake --preset mingw-release -DD3T_BUILD_TESTS=ON >"$logs/configure.log" 2>&1 ||
   { cat "$logs/configure.log"; fail "configuring the Windows build"; }
-windows_targets=(lintomar pavisk win32_platform_test win32_cmdline_e2e_test)
+# The unit tests of the shared units and of the merge tool build for Windows
+# too and run against the real system calls.
+windows_targets=(lintomar pavisk win32_platform_test win32_cmdline_e2e_test shared_test lintomar_test)
 cmake --build "$win" -j "$jobs" --target "${windows_targets[@]}" >"$logs/build.log" 2>&1 ||
   { tail -50 "$logs/build.log"; fail "building the Windows executables"; }
 lintomar_exe=$root/$win/lintomar/lintomar.exe
@@ -124,6 +127,8 @@ run_suite() {
   fi
 }
 
+run_suite shared-units wine "$win/shared/shared_test.exe"
+run_suite lintomar-units wine "$win/lintomar/lintomar_test.exe"
 run_suite win32-platform wine "$win/tests/win32/win32_platform_test.exe"
 run_suite win32-platform-cp932 env LC_ALL=ja_JP.UTF-8 wine "$win/tests/win32/win32_platform_test.exe"
 LINTOMAR_EXE=$(winepath -w "$lintomar_exe" 2>/dev/null) \
