@@ -54,7 +54,6 @@ struct Case {
   Case& Creates(FileMap c) { creates = std::move(c); return *this; }
   Case& Env(std::string var, std::string value) { env.emplace_back(std::move(var), std::move(value)); return *this; }
   Case& StdoutFull() { stdout_full = true; return *this; }
-  Case& PosixOnly() { posix_only = true; return *this; }
 
   std::string name;
   std::vector<Entry> setup;
@@ -69,7 +68,6 @@ struct Case {
   FileMap creates;
   std::vector<std::pair<std::string, std::string>> env;
   bool stdout_full = false;
-  bool posix_only = false;  // needs a POSIX device or /proc behind a link
 };
 
 // ---- Running a case --------------------------------------------------------
@@ -134,7 +132,6 @@ std::string Printable(const std::string& text) {
 void RunCase(const Case& c) {
   SCOPED_TRACE(c.name);
   const std::vector<std::string> tool = Tool();
-  if (c.posix_only && e2e::UnderWine(tool)) return;
   e2e::TempDir dir;
   SetUpFolder(dir, c.setup);
   FileMap expected = Snapshot(dir);
@@ -481,19 +478,20 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
           .Creates({{"app.drc.txt", ""}}),
       Case("output on a full device").Files(with(Symlink("app.drc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
           .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1)
-          .Creates({{"errordrc.txt", kLog}}).PosixOnly(),
+          .Creates({{"errordrc.txt", kLog}}),
       Case("error log on a full device").Files(with(Symlink("errordrc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
           .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1)
-          .Creates({{"app.drc.txt", kMerged}}).PosixOnly(),
+          .Creates({{"app.drc.txt", kMerged}}),
       Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
           .Creates({{"errordrc.txt", kLog}}),
       Case("usage text to a full standard output").StdoutFull().Exit(1),
-      // Reading this file fails at once with an I/O error.
+      // Reading this file fails at once with an I/O error (also under Wine,
+      // which reads it through the link).
       Case("CSV file whose read fails").Files(with(Symlink("bad.csv", "/proc/self/mem"))).Args({"bad.csv", "app.drc"})
-          .Out(Error("Cannot read 'bad.csv': <reason>")).Exit(1).PosixOnly(),
+          .Out(Error("Cannot read 'bad.csv': <reason>")).Exit(1),
       Case("DRC file whose read fails").Files(with(Symlink("bad.drc", "/proc/self/mem"))).Args({"de.csv", "bad.drc"})
           .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1)
-          .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}).PosixOnly(),
+          .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}),
   });
 }
 
