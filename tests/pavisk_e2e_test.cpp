@@ -533,16 +533,21 @@ TEST(PaviskE2E, FailedCopyKeepsTheOldDestination) {
 }
 
 TEST(PaviskE2E, FailedConsoleWriteEndsTheRunWithStatusOne) {
-  World world;
-  world.Install();
-  e2e::RunOptions options;
-  options.stdout_full = true;
-  const auto r = world.Run("\n\n\n", options);
-  EXPECT_EQ(r.exit_code, 1);
-  if (!UnderWine()) {
-    EXPECT_EQ(r.err, "");
+  // A full device, and a pipe whose reader has gone (which must fail the
+  // write rather than end the process by signal).
+  for (const bool broken_pipe : {false, true}) {
+    World world;
+    world.Install();
+    e2e::RunOptions options;
+    options.stdout_full = !broken_pipe;
+    options.stdout_broken_pipe = broken_pipe;
+    const auto r = world.Run("\n\n\n", options);
+    EXPECT_EQ(r.exit_code, 1) << (broken_pipe ? "broken pipe" : "full device");
+    if (!UnderWine()) {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(e2e::Exists(world.Host(kDest)));
   }
-  EXPECT_FALSE(e2e::Exists(world.Host(kDest)));
 }
 
 }  // namespace

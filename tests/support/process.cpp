@@ -37,8 +37,19 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   } else {
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   }
+  // A pipe whose read end is closed before the child starts: every write
+  // to it fails.
+  int broken_pipe[2] = {-1, -1};
+  if (options.stdout_broken_pipe) {
+    if (pipe(broken_pipe) != 0) throw std::runtime_error("pipe failed");
+    close(broken_pipe[0]);
+    broken_pipe[0] = -1;
+  }
   if (options.stdout_full) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+  } else if (options.stdout_broken_pipe) {
+    posix_spawn_file_actions_adddup2(&actions, broken_pipe[1], 1);
+    posix_spawn_file_actions_addclose(&actions, broken_pipe[1]);
   } else {
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   }
@@ -67,9 +78,20 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // This process ignores SIGPIPE (below); the child must not inherit that.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (broken_pipe[1] >= 0) close(broken_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);

@@ -19,11 +19,13 @@ struct RunOptions {
   std::string input;                                       // bytes fed to standard input
   bool close_stdin = false;                                // no standard input at all
   bool stdout_full = false;                                // standard output is /dev/full
+  bool stdout_broken_pipe = false;                         // standard output is a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> env;    // variables set for the child
   std::vector<std::string> unset_env;                      // variables removed for the child
 };
 
-// Runs command (program and arguments, no shell) and waits for it.
+// Runs command (program and arguments, no shell) and waits for it. The
+// child starts with the default action for SIGPIPE, as from a shell.
 RunResult Run(const std::vector<std::string>& command, const RunOptions& options = {});
 
 // The command prefix that starts a tool: the words of the environment
