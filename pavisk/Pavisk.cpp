@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -143,6 +144,9 @@ void PatchUnitFile(const std::string& source, const std::string& destination, rt
   const std::string source_file = paths.ToFilePath(source);
   const std::string destination_file = paths.ToFilePath(destination);
 
+  // Declared before the source so that, on every path, the source is
+  // released first and then the destination.
+  std::optional<PendingFile> out;
   std::unique_ptr<rtl::File> in;
   try {
     in = rtl::OpenFileRead(source_file, /*deny_write=*/true);
@@ -160,9 +164,9 @@ void PatchUnitFile(const std::string& source, const std::string& destination, rt
   if (rtl::IsReadOnlyFile(destination_file)) {
     throw rtl::EFileError(rtl::FileOp::Create, destination, "the file is read-only");
   }
-  PendingFile out(destination_file, destination);
+  out.emplace(destination_file, destination);
 
-  out.Write(kDirective.data(), kDirective.size());
+  out->Write(kDirective.data(), kDirective.size());
   std::unique_ptr<char[]> buffer(new char[64 * 1024]);
   for (;;) {
     size_t n = 0;
@@ -172,10 +176,10 @@ void PatchUnitFile(const std::string& source, const std::string& destination, rt
       throw Renamed(e, source);
     }
     if (n == 0) break;
-    out.Write(buffer.get(), n);
+    out->Write(buffer.get(), n);
   }
   in.reset();
-  out.Commit(destination_file);
+  out->Commit(destination_file);
 
   console.WriteLine("Patch complete");
 }
