@@ -63,6 +63,8 @@ TEST(SplitCsvLine, FieldsAndQuotes) {
       {"\"abc", {"abc"}},
       {"\"", {}},
       {"a\0b,c"s, {"a", "c"}},
+      {"\0"s, {""}},           // the buffer holds a byte, so the field ends, empty
+      {",\0"s, {"", ""}},
       {"a\r\nb,c", {"a\r\nb", "c"}},
       {"\xE4\x81,\xFF", {"\xE4\x81", "\xFF"}},  // no lead bytes on a single-byte page
   });

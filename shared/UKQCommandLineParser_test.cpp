@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cmdline.h"
 #include "platform/exceptions.h"
 #include "platform/messages.h"
 
@@ -68,6 +69,23 @@ TEST(Tokenizer, NextParamStopsOnTheByteThatEndedTheParameter) {
   EXPECT_EQ(*pos, '\0');
   EXPECT_EQ(NextParam(pos, param), pos);  // at the end: empty, same position
   EXPECT_EQ(param, "");
+}
+
+// Split arguments joined into one command line come back whole from the
+// tokenizer, whatever blanks, backslashes and high bytes they hold.
+TEST(Tokenizer, GivesBackTheArgumentsOfAJoinedCommandLine) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/usr/bin/prog"},
+      {"prog", "a", "b c", "\tlead", "trail\x01"},
+      {"/opt/my tools/prog", " ", "C:\\Program Files\\", "a\\", "\\\\server\\share"},
+      {"prog", "\xE4\x81\x40\xFF", "-pt", "/p x", std::string(1000, 'w') + " " + std::string(1000, 'v')},
+  };
+  for (const auto& args : cases) {
+    const std::string cmdline = rtl::JoinCommandLine(args);
+    SCOPED_TRACE(testing::PrintToString(cmdline.substr(0, 60)));
+    ASSERT_EQ(ParamCountOf(cmdline), static_cast<int>(args.size()) - 1);
+    for (size_t i = 0; i < args.size(); ++i) EXPECT_EQ(ParamStrOf(cmdline, static_cast<int>(i)), args[i]);
+  }
 }
 
 // ---- Parser -------------------------------------------------------------
