@@ -170,7 +170,7 @@ bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
 // they differ only in letter case, and that cannot be asked before one is
 // created; so such names count as one file everywhere.
 bool WouldBeOneFile(const std::string& a, const std::string& b) {
-  if (rtl::SameFile(a, b)) return true;
+  if (rtl::FileExists(a) && rtl::FileExists(b)) return rtl::SameFile(a, b);
   const std::string folder_a = FolderOf(a), folder_b = FolderOf(b);
   const bool same_folder = folder_a == folder_b || rtl::SameFile(folder_a, folder_b);
   return same_folder && EqualIgnoringAsciiCase(NameOf(a), NameOf(b));

@@ -54,6 +54,8 @@ struct Case {
   Case& Creates(FileMap c) { creates = std::move(c); return *this; }
   Case& Env(std::string var, std::string value) { env.emplace_back(std::move(var), std::move(value)); return *this; }
   Case& StdoutFull() { stdout_full = true; return *this; }
+  Case& StdinClosed() { stdin_closed = true; return *this; }
+  Case& StdoutClosed() { stdout_closed = true; return *this; }
 
   std::string name;
   std::vector<Entry> setup;
@@ -68,6 +70,8 @@ struct Case {
   FileMap creates;
   std::vector<std::pair<std::string, std::string>> env;
   bool stdout_full = false;
+  bool stdin_closed = false;
+  bool stdout_closed = false;
 };
 
 // ---- Running a case --------------------------------------------------------
@@ -137,12 +141,16 @@ void RunCase(const Case& c) {
   FileMap expected = Snapshot(dir);
   for (const auto& [name, content] : c.creates) expected[name] = content;
 
-  std::vector<std::string> command = tool;
+  std::vector<std::string> command;
+  // The tool started with its standard output closed, through a shell.
+  if (c.stdout_closed) command = {"/bin/sh", "-c", "exec \"$@\" >&-", "sh"};
+  command.insert(command.end(), tool.begin(), tool.end());
   command.insert(command.end(), c.args.begin(), c.args.end());
   e2e::RunOptions options;
   options.cwd = dir.path();
   options.input = c.input;
   options.stdout_full = c.stdout_full;
+  options.close_stdin = c.stdin_closed;
   // A fixed single-byte locale unless the case names another.
   std::map<std::string, std::string> env = {{"LC_ALL", "C"}};
   for (const auto& [var, value] : c.env) env[var] = value;
@@ -277,6 +285,10 @@ TEST(LintomarE2E, Driver) {
           .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
           .Args({"de.csv", "app.drc"})
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("DRC file in a subfolder: merged beside it, error log in the current folder")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("sub/app.drc", kDrc)})
+          .Args({"de.csv", "sub/app.drc"})
+          .Creates({{"sub/app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
       Case("existing outputs are replaced")
           .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("app.drc.txt", "old output, longer than the new one" + kMerged),
                   File("errordrc.txt", "old log\r\n")})
@@ -492,6 +504,30 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
       Case("DRC file whose read fails").Files(with(Symlink("bad.drc", "/proc/self/mem"))).Args({"de.csv", "bad.drc"})
           .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1)
           .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}),
+  });
+}
+
+// Closed standard streams, and names that differ only in letter case, mean
+// what they mean here only natively: under Wine the Windows program sees
+// the streams and the file names through Wine's own mapping.
+TEST(LintomarE2E, NativeOnly) {
+  if (e2e::UnderWine(Tool())) GTEST_SKIP() << "native behaviour only";
+  const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  RunCases({
+      Case("DRC text from a closed standard input").Files(in).Args({"de.csv"}).StdinClosed()
+          .Out(Error("Cannot read standard input: <reason>")).Exit(1)
+          .Creates({{"errordrc.txt", ""}}),
+      // Files opened while standard output is closed must not take its
+      // place: the merged text would go into the error log.
+      Case("merged text to a closed standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutClosed().Exit(1)
+          .Creates({{"errordrc.txt", kLog}}),
+      Case("usage text to a closed standard output").StdoutClosed().Exit(1),
+      Case("closed standard output that nothing is written to").Files(in).Args({"de.csv", "app.drc"}).StdoutClosed()
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("output and error log that exist as two files differing in letter case")
+          .Files({File("de.csv", kCsv), File("ERRORDRC", kDrc), File("ERRORDRC.txt", "old"), File("errordrc.txt", "old")})
+          .Args({"de.csv", "ERRORDRC"})
+          .Creates({{"ERRORDRC.txt", kMerged}, {"errordrc.txt", kLog}}),
   });
 }
 
