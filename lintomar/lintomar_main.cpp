@@ -5,6 +5,7 @@
 #ifndef _WIN32
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +32,10 @@ void KeepClosedStandardStreamsClosed() {
 int main(int argc, char** argv) {
 #ifndef _WIN32
   KeepClosedStandardStreamsClosed();
+  // A write to a pipe whose reader has gone fails like any failed write
+  // (reported, exit status 1) instead of ending the run before the error
+  // log is written and closed.
+  signal(SIGPIPE, SIG_IGN);
 #endif
   rtl::SetProgramArguments(argc, argv);
   return RunLintomar();

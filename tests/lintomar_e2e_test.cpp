@@ -54,6 +54,7 @@ struct Case {
   Case& Creates(FileMap c) { creates = std::move(c); return *this; }
   Case& Env(std::string var, std::string value) { env.emplace_back(std::move(var), std::move(value)); return *this; }
   Case& StdoutFull() { stdout_full = true; return *this; }
+  Case& StdoutBrokenPipe() { stdout_broken_pipe = true; return *this; }
   Case& StdinClosed() { stdin_closed = true; return *this; }
   Case& StdoutClosed() { stdout_closed = true; return *this; }
 
@@ -70,6 +71,7 @@ struct Case {
   FileMap creates;
   std::vector<std::pair<std::string, std::string>> env;
   bool stdout_full = false;
+  bool stdout_broken_pipe = false;
   bool stdin_closed = false;
   bool stdout_closed = false;
 };
@@ -150,6 +152,7 @@ void RunCase(const Case& c) {
   options.cwd = dir.path();
   options.input = c.input;
   options.stdout_full = c.stdout_full;
+  options.stdout_broken_pipe = c.stdout_broken_pipe;
   options.close_stdin = c.stdin_closed;
   // A fixed single-byte locale unless the case names another.
   std::map<std::string, std::string> env = {{"LC_ALL", "C"}};
@@ -497,6 +500,10 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
       Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
           .Creates({{"errordrc.txt", kLog}}),
       Case("usage text to a full standard output").StdoutFull().Exit(1),
+      // A pipe whose reader has gone fails the write; it does not end the
+      // run by signal.
+      Case("merged text to a pipe without reader").Files(in).Args({"de.csv"}).Input(kDrc).StdoutBrokenPipe().Exit(1)
+          .Creates({{"errordrc.txt", kLog}}),
       // Reading this file fails at once with an I/O error (also under Wine,
       // which reads it through the link).
       Case("CSV file whose read fails").Files(with(Symlink("bad.csv", "/proc/self/mem"))).Args({"bad.csv", "app.drc"})
