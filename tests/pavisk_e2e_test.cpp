@@ -312,6 +312,20 @@ TEST(PaviskE2E, WaitsEndAtALineEndOrTheEndOfInput) {
   }
 }
 
+TEST(PaviskE2E, EachPromptIsOutBeforeItsWaitAndOneLineEndEndsOneWait) {
+  World world;
+  const std::string root = world.Install();
+  e2e::RunOptions options;
+  options.replies = {{"Press ENTER to continue, Ctrl+C to abort...\r\n", "\r\n"},
+                     {"otherwise press ENTER.\r\n", "no\r\n"},
+                     {kExitPrompt, "\n"}};
+  const auto r = world.Run("", options);
+  EXPECT_FALSE(r.ran_ahead);
+  EXPECT_EQ(r.replies_sent, 3u);
+  EXPECT_EQ(r.out, NormalRun("Client/Server", root));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
 TEST(PaviskE2E, CommandLineArgumentsChangeNothing) {
   World world;
   const std::string root = world.Install();

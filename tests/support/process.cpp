@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,31 +108,44 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   SetNonBlocking(out_pipe[0]);
   SetNonBlocking(err_pipe[0]);
   RunResult result;
+  const bool dialogue = !options.replies.empty() && !options.close_stdin;
+  std::string input = dialogue ? std::string() : options.input;
   size_t written = 0;
   int in_fd = in_pipe[1];
-  if (options.close_stdin || options.input.empty()) {
+  if (options.close_stdin || (input.empty() && !dialogue)) {
     close(in_fd);
     in_fd = -1;
   }
+  // In a dialogue: quiet while the tool must stay silent after prompt
+  // number result.replies_sent, before its answer goes out; out_at_prompt is
+  // the length of the output at the last prompt seen.
+  bool quiet = false;
+  size_t out_at_prompt = 0;
+  auto quiet_since = std::chrono::steady_clock::now();
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   char buf[65536];
   while (out_fd >= 0 || err_fd >= 0) {
     pollfd fds[3];
     int n = 0;
-    if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+    if (in_fd >= 0 && written < input.size()) fds[n++] = {in_fd, POLLOUT, 0};
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
-    if (poll(fds, n, 120000) <= 0) break;  // a tool that hangs for two minutes fails the test
+    const bool awaiting_prompt = dialogue && in_fd >= 0 && !quiet;
+    const int ready = poll(fds, n, quiet ? options.quiet_ms : awaiting_prompt ? 20000 : 120000);
+    if (ready < 0) break;
+    if (ready == 0 && awaiting_prompt) {
+      // The prompt never came: end the input so that the run can end.
+      close(in_fd);
+      in_fd = -1;
+      continue;
+    }
+    if (ready == 0 && !quiet) break;  // a tool that hangs for two minutes fails the test
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_fd) {
-        const ssize_t w = write(in_fd, options.input.data() + written, options.input.size() - written);
+        const ssize_t w = write(in_fd, input.data() + written, input.size() - written);
         if (w > 0) written += static_cast<size_t>(w);
-        if (w < 0 && errno != EAGAIN) written = options.input.size();
-        if (written == options.input.size()) {
-          close(in_fd);
-          in_fd = -1;
-        }
+        if (w < 0 && errno != EAGAIN) written = input.size();
       } else {
         const ssize_t r = read(fds[i].fd, buf, sizeof buf);
         if (r > 0) {
@@ -141,6 +155,42 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
           (fds[i].fd == out_fd ? out_fd : err_fd) = -1;
         }
       }
+    }
+    if (in_fd < 0) continue;
+    if (dialogue) {
+      const size_t step = result.replies_sent;
+      if (quiet && result.out.size() != out_at_prompt) {
+        result.ran_ahead = true;  // it went on without its answer
+        close(in_fd);
+        in_fd = -1;
+        continue;
+      }
+      if (quiet) {
+        const auto waited = std::chrono::steady_clock::now() - quiet_since;
+        if (waited >= std::chrono::milliseconds(options.quiet_ms)) {
+          input += options.replies[step].answer;
+          ++result.replies_sent;
+          quiet = false;
+        }
+      } else if (step < options.replies.size() && written == input.size()) {
+        const std::string& prompt = options.replies[step].prompt;
+        const size_t at = result.out.find(prompt, out_at_prompt);
+        if (at != std::string::npos && at + prompt.size() != result.out.size()) {
+          result.ran_ahead = true;  // past the prompt without its answer
+          close(in_fd);
+          in_fd = -1;
+          continue;
+        }
+        if (at != std::string::npos) {
+          quiet = true;
+          out_at_prompt = result.out.size();
+          quiet_since = std::chrono::steady_clock::now();
+        }
+      }
+    }
+    if (written == input.size() && (!dialogue || result.replies_sent == options.replies.size())) {
+      close(in_fd);
+      in_fd = -1;
     }
   }
   if (in_fd >= 0) close(in_fd);

@@ -12,6 +12,17 @@ struct RunResult {
   int exit_code = -1;   // the process's exit status; -1 when it did not exit normally
   std::string out;      // everything written to standard output
   std::string err;      // everything written to standard error
+  // A run with replies: the answers sent, and whether the tool wrote more
+  // after a prompt before it had its answer.
+  size_t replies_sent = 0;
+  bool ran_ahead = false;
+};
+
+// One exchange of a dialogue: the tool's prompt (the end of its output so
+// far) and the input sent once it has been shown.
+struct Reply {
+  std::string prompt;
+  std::string answer;
 };
 
 struct RunOptions {
@@ -22,6 +33,11 @@ struct RunOptions {
   bool stdout_broken_pipe = false;                         // standard output is a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> env;    // variables set for the child
   std::vector<std::string> unset_env;                      // variables removed for the child
+  // Input given one answer at a time instead of input: answer k goes out
+  // once standard output ends with prompt k and nothing more has come for
+  // quiet_ms; after the last answer standard input is closed.
+  std::vector<Reply> replies;
+  int quiet_ms = 300;
 };
 
 // Runs command (program and arguments, no shell) and waits for it. The
