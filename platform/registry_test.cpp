@@ -97,6 +97,39 @@ TEST_F(WineRegistryTest, ReadsQuotedTextsWithTheirEscapes) {
   SetAnsiCodePageOverride(0);
 }
 
+// Damaged or unusual files: each entry is read as far as it goes, a broken
+// text fails its read, and nothing is read beyond the file.
+TEST_F(WineRegistryTest, MalformedEntriesAreReadSafely) {
+  const std::string huge(1 << 20, 'h');
+  WriteReg(
+      "[Software\\\\Test] 1\n"
+      "\"NoDigits\"=\"a\\xZ\\q\"\n"
+      "\"Octal\"=\"\\101\\0609\"\n"
+      "\"LongHex\"=\"\\x0041BC\"\n"
+      "\"NameOnly\"\n"
+      "\"NoData\"=\n"
+      "\"Unquoted\"=text\n"
+      "\"Huge\"=\"" + huge + "\"\n"
+      "\"LoneSurrogate\"=\"\\xd800x\"\n"
+      "\"OpenAtEnd\"=\"\\x");
+  SetAnsiCodePageOverride(1252);
+  auto registry = Open("Software\\Test");
+  const struct {
+    const char* name;
+    std::string expected;
+  } texts[] = {{"NoDigits", "axZq"}, {"Octal", "A09"}, {"LongHex", "ABC"}, {"NameOnly", ""},
+               {"Huge", huge},      {"LoneSurrogate", "?x"}};
+  for (const auto& t : texts) EXPECT_EQ(registry->ReadString(t.name), t.expected) << t.name;
+  for (const char* name : {"NoData", "Unquoted", "OpenAtEnd"}) EXPECT_THROW(registry->ReadString(name), Exception) << name;
+  SetAnsiCodePageOverride(0);
+
+  // A header cut off before its closing bracket names no key; an escaped
+  // bracket is part of the name.
+  WriteReg("[Software\\\\A\\]B] 1\n\"V\"=\"x\"\n[Software\\\\Cut");
+  EXPECT_EQ(Open("Software\\A]B")->ReadString("V"), "x");
+  Open("Software\\Cut", false);
+}
+
 TEST_F(WineRegistryTest, DoubleByteCodePageGetsItsBytes) {
   WriteReg("[Software\\\\Test] 1\n\"Kana\"=\"\\x3042\\x00e9\"\n");
   SetAnsiCodePageOverride(932);
