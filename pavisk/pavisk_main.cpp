@@ -1,4 +1,8 @@
 // Pavisk takes no parameters: the command line is never read.
 #include "pavisk/Pavisk.h"
+#include "platform/process.h"
 
-int main() { return pavisk::Run(rtl::StdConsole(), rtl::CreateRegistry, rtl::SystemPathMapper()); }
+int main() {
+  rtl::PrepareStandardStreams();
+  return pavisk::Run(rtl::StdConsole(), rtl::CreateRegistry, rtl::SystemPathMapper());
+}

@@ -1,9 +1,5 @@
 #include "platform/console.h"
 
-#ifndef _WIN32
-#include <signal.h>
-#endif
-
 #include "platform/exceptions.h"
 #include "platform/text_file.h"
 
@@ -13,12 +9,6 @@ namespace {
 
 class StdioConsole : public Console {
  public:
-#ifndef _WIN32
-  // A write to a pipe whose reader has gone must come back as a failed
-  // write, as it does on Windows, instead of ending the process by signal.
-  StdioConsole() { ::signal(SIGPIPE, SIG_IGN); }
-#endif
-
   void WriteLine(std::string_view text) override {
     try {
       StdOutWriter().WriteLine(text);

@@ -34,7 +34,9 @@ class Win32File : public File {
   }
 
   size_t Read(void* buffer, size_t size) override {
-    if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr) return 0;  // no standard input at all
+    // No standard input at all: a failed read, as on a closed descriptor.
+    if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr)
+      throw EFileError(FileOp::Read, name_, Reason(ERROR_INVALID_HANDLE));
     const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
     DWORD got = 0;
     if (!ReadFile(handle_, buffer, chunk, &got, nullptr)) {

@@ -1,0 +1,27 @@
+// POSIX: a closed descriptor 0, 1 or 2 would be handed to the next file
+// opened (the merged text meant for a closed standard output would land in
+// the error log), and a write to a pipe without reader raises SIGPIPE.
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/process.h"
+
+namespace rtl {
+
+void PrepareStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Opened for the other direction, so that every read (standard input)
+    // or write (standard output, standard error) fails as on a closed one.
+    const int stand_in = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (stand_in >= 0 && stand_in != fd) {
+      dup2(stand_in, fd);
+      close(stand_in);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace rtl
