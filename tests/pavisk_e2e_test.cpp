@@ -565,3 +565,38 @@ TEST(PaviskE2E, FailedConsoleWriteEndsTheRunWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PaviskE2E, ClosedStandardStreamsFailTheRunBeforeAnyFileIsWritten) {
+  // Under Wine the streams reach the Windows program through Wine's own
+  // mapping, and Wine's helper processes hold the test's pipes open.
+  if (UnderWine()) GTEST_SKIP() << "closed standard streams: native behaviour only";
+  {
+    // No standard input at all: the first wait fails like a failed read.
+    World world;
+    world.Install();
+    e2e::RunOptions options;
+    options.close_stdin = true;
+    const auto r = world.Run("", options);
+    EXPECT_EQ(r.out.rfind(kIntroduction, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\r\nException - Console input failed: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - std::string(kExitPrompt).size()), kExitPrompt);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(e2e::Exists(world.Host(kDest)));
+  }
+  {
+    // No standard output: nothing is shown, and no file opened later may
+    // take the closed stream's place.
+    World world;
+    world.Install();
+    e2e::RunOptions options;
+    options.stdout_closed = true;
+    const auto r = world.Run("\n\n\n", options);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(e2e::Exists(world.Host(kDest)));
+    EXPECT_EQ(e2e::ReadFile(world.Host(kSource)), kUnit);
+  }
+}
+
+}  // namespace

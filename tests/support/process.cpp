@@ -46,7 +46,9 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
     close(broken_pipe[0]);
     broken_pipe[0] = -1;
   }
-  if (options.stdout_full) {
+  if (options.stdout_closed) {
+    posix_spawn_file_actions_addclose(&actions, 1);
+  } else if (options.stdout_full) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
   } else if (options.stdout_broken_pipe) {
     posix_spawn_file_actions_adddup2(&actions, broken_pipe[1], 1);

@@ -30,6 +30,7 @@ struct RunOptions {
   std::string input;                                       // bytes fed to standard input
   bool close_stdin = false;                                // no standard input at all
   bool stdout_full = false;                                // standard output is /dev/full
+  bool stdout_closed = false;                              // no standard output at all
   bool stdout_broken_pipe = false;                         // standard output is a pipe nobody reads
   std::vector<std::pair<std::string, std::string>> env;    // variables set for the child
   std::vector<std::string> unset_env;                      // variables removed for the child
