@@ -8,31 +8,13 @@
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "tests/support/pavisk_dialogue.h"
 #include "tests/support/process.h"
 
 namespace pavisk {
 namespace {
 
-const char kIntroduction[] =
-    "Pavisk v1.02 - Make Delphi 3 OLE2.dcu weakly packaged.  21/Jan/98\r\n"
-    "Writes a patched copy of the OLE2 unit; your original is never changed.\r\n"
-    "Free software; use it at your own risk.\r\n"
-    "\r\n"
-    "For all packages installed in the Delphi 3 IDE, only one instance of\n\r"
-    "each DCU file is allowed. If there are two packages both requiring a\n\r"
-    "single DCU then one package cannot be installed. To get around this\n\r"
-    "problem, Borland introduced the {$WEAKPACKAGEUNIT} directive. Units\n\r"
-    "declared this way (such as Windows.pas) can be included in multiple\n\r"
-    "packages, each package having its own private copy.\r\n"
-    "\r\n"
-    "This program takes the OLE2.PAS file from your Delphi 3 installation,\r\n"
-    "adds the {$WEAKPACKAGEUNIT} directive and puts the resulting OLE2.PAS\r\n"
-    "file in your \"Delphi 3\\Lib\\Delphi2\" directory.\r\n"
-    "\r\n"
-    "\r\n"
-    "Usage: Pavisk\r\n"
-    "\r\n"
-    "Press ENTER to continue, Ctrl+C to abort...\r\n";
+using pavisk_dialogue::kIntroduction;
 
 TEST(Introduction, ExplanationIsOneTextWithFiveInnerBreaks) {
   EXPECT_EQ(kExplanation.size(), 398u);
