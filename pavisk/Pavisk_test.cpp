@@ -65,20 +65,8 @@ class InstallationTest : public ::testing::Test {
 TEST_F(InstallationTest, PatchesAndEndsWithStatusZero) {
   EXPECT_EQ(Run(), 0);
   const std::string root = dir_ / "D3";
-  EXPECT_EQ(Tail(),
-            "The Client/Server version of Delphi 3 was detected.\r\n"
-            "Be aware that you need the VCL source code for this patch to work.\r\n"
-            "The following paths were detected:\r\n"
-            "  Root:   \"" + root + "\"\r\n"
-            "  Source: \"" + root + "\\Source\\Rtl\\Win\"\r\n"
-            "  D2Lib:  \"" + root + "\\Lib\\Delphi2\"\r\n"
-            "\r\n"
-            "If you do not wish to proceed press Ctrl+C now, otherwise press ENTER.\r\n"
-            "Patching...\r\n"
-            " Source: \"" + root + "\\Source\\Rtl\\Win\\ole2.pas\"\r\n"
-            "   Dest: \"" + root + "\\Lib\\Delphi2\\ole2.pas\"\r\n"
-            "Patch complete\r\n"
-            "Press ENTER to exit.\r\n");
+  EXPECT_EQ(Tail(), pavisk_dialogue::Report("Client/Server", root) + pavisk_dialogue::Patching(root) +
+                        "Patch complete\r\n" + pavisk_dialogue::kExitPrompt);
   EXPECT_EQ(console_.reads, 3);
   EXPECT_EQ(e2e::ReadFile(destination()), "{$WEAKPACKAGEUNIT}unit Ole2;\r\nend.\r\n");
   EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/dbcs.h"
 #include "platform/locale_compare.h"
 
@@ -28,15 +29,6 @@ namespace {
 // sequence, a lead byte without its second byte, a page without a decoder)
 // are placed in a private-use plane in the order of their byte values.
 constexpr wchar_t kUndecodable = 0xF0000;
-
-// Code page 1252 at 0x80-0x9F. The five unassigned bytes keep their C1
-// control code point, as the Windows conversion does.
-constexpr char16_t k1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 // The decoding and case-folding tables of one code page, built once.
 struct CodePageTables {
@@ -86,7 +78,7 @@ bool DecodeOne(iconv_t cd, const uint8_t* bytes, size_t n, wchar_t& out) {
 CodePageTables BuildSingleByte() {
   CodePageTables t;
   for (int b = 0; b < 256; ++b) {
-    t.single[b] = b >= 0x80 && b <= 0x9F ? static_cast<wchar_t>(k1252High[b - 0x80]) : static_cast<wchar_t>(b);
+    t.single[b] = static_cast<wchar_t>(Cp1252ToUnicode(static_cast<uint8_t>(b)));
     t.fold[b] = static_cast<uint8_t>(b);
   }
   for (int b = 'A'; b <= 'Z'; ++b) t.fold[b] = static_cast<uint8_t>(b + 0x20);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/cp1252.h"
 #include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "platform/windows_path.h"
@@ -19,13 +20,6 @@
 namespace rtl {
 
 namespace {
-
-// Code page 1252, bytes 0x80 to 0x9F; the five unassigned bytes keep their
-// C1 control, as Windows converts them.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 const char* IconvName(int code_page) {
   switch (code_page) {
@@ -190,7 +184,7 @@ std::string UnicodeToAnsi(std::u32string_view text) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    const char32_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+    const char16_t* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
     out.push_back(hit != std::end(kCp1252High) ? static_cast<char>(0x80 + (hit - kCp1252High)) : '?');
   }
   return out;
@@ -215,7 +209,7 @@ std::u32string AnsiToUnicode(std::string_view ansi) {
       }
       i += len - 1;
     } else {
-      out.push_back(b >= 0xA0 ? char32_t{b} : kCp1252High[b - 0x80]);
+      out.push_back(Cp1252ToUnicode(b));
     }
   }
   return out;

@@ -10,9 +10,13 @@
 
 namespace {
 
-// Message 65520: the switch word "nosplash", translatable with the program's
-// string table.
-constexpr int kSNoSplash = 65520;
+// The unit's translatable text, the switch word "nosplash", fetched from the
+// program's string table.
+enum UKQCommandLineParserMessage : int {
+#define MESSAGE(id, name, text) name = id,
+#include "shared/UKQCommandLineParser_messages.def"
+#undef MESSAGE
+};
 
 // Every byte from 1 to 32 separates parameters outside quotes.
 bool IsBlank(char c) {
@@ -127,7 +131,7 @@ void TCommandLineParser::HandleSwitch(const std::string& text) {
     InteractiveLaunch = false;
     Automation = true;
     ShowSplash = false;
-  } else if (is_any_case(rtl::LoadResString(kSNoSplash))) {
+  } else if (is_any_case(rtl::LoadResString(SNoSplash))) {
     ShowSplash = false;
   }
 }
