@@ -1,10 +1,13 @@
 #include "lintomar/Lintomar.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "lintomar/Failures.h"
+#include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
 #include "lintomar/messages.h"
@@ -86,13 +89,67 @@ void ProcessCommandLine() {
 
 namespace {
 
-bool IsDefineLine(const std::string& line) { return line.compare(0, 7, "#define") == 0 && line.size() >= 7; }
+bool IsDefineLine(std::string_view line) { return line.substr(0, 7) == "#define"; }
 
 // "END" in any letter case at the start of the line.
-bool IsEndLine(const std::string& line) {
+bool IsEndLine(std::string_view line) {
   if (line.size() < 3) return false;
   auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
   return upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
+}
+
+// The merged lines and the reports of one block of the DRC body.
+struct TMergedBlock {
+  std::string output, reports;
+  void Clear() {
+    output.clear();
+    reports.clear();
+  }
+};
+
+// Merges the body lines of block (see TranslateDrc). The report of an
+// untranslated entry is the report format with the entry line, from its
+// second byte, in place of its "%s" (report_pieces: the format cut there).
+void MergeBlock(std::string_view block, const TTranslationTable& table, const std::vector<std::string>* report_pieces,
+                TMergedBlock& out) {
+  auto write_line = [&](std::string_view line) {
+    out.output.append(line);
+    out.output.append("\r\n");
+  };
+  size_t pos = 0;
+  while (pos < block.size()) {
+    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    const size_t end = nl != nullptr ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) : block.size();
+    std::string_view line = block.substr(pos, end - pos);
+    if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+
+    if (IsEndLine(line)) {
+      write_line(line);
+      continue;
+    }
+    const std::string_view identifier = FindIdentifier(line);
+    if (identifier.empty()) continue;  // blank lines are dropped
+    const char* text = table.Find(identifier);
+    if (text == nullptr) {
+      if (report_pieces != nullptr) {
+        const std::string_view tail = line.substr(1);
+        out.reports.append((*report_pieces)[0]);
+        for (size_t i = 1; i < report_pieces->size(); ++i) {
+          out.reports.append(tail);
+          out.reports.append((*report_pieces)[i]);
+        }
+        out.reports.append("\r\n");
+      }
+      write_line(line);
+      continue;
+    }
+    out.output.push_back('\t');
+    out.output.append(identifier);
+    out.output.append(",\t\"");
+    out.output.append(text);
+    out.output.append("\"\r\n");
+  }
 }
 
 }  // namespace
@@ -101,42 +158,32 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
   if (error_log != nullptr) error_log->WriteLine(text);
 }
 
-void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
-  std::string line;
+void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
+                  const TBlockSettings& settings) {
   // Define block, then the two header lines.
   while (!input.Eof()) {
-    input.ReadLine(line);
+    const std::string_view line = input.ReadLineView();
     output.WriteLine(line);
     if (IsDefineLine(line)) continue;
-    input.ReadLine(line);  // no end test: at the end this writes an empty line
-    output.WriteLine(line);
+    output.WriteLine(input.ReadLineView());  // no end test: at the end this writes an empty line
     break;
   }
-  // Body.
-  const std::string report_format = rtl::LoadResString(SNoTranslationFor);
-  std::string translated;
-  while (!input.Eof()) {
-    input.ReadLine(line);
-    if (IsEndLine(line)) {
-      output.WriteLine(line);
-      continue;
-    }
-    const std::string identifier = ExtractIdentifier(line);
-    if (identifier.empty()) continue;  // blank lines are dropped
-    const int index = Translations->IndexOf(identifier);
-    if (index < 0) {
-      WriteReport(error_log, rtl::Format(report_format, std::string_view(line).substr(1)));
-      output.WriteLine(line);
-      continue;
-    }
-    translated.clear();
-    translated.push_back('\t');
-    translated.append(identifier);
-    translated.append(",\t\"");
-    translated.append(Translations->TextAt(index));
-    translated.append("\"");
-    output.WriteLine(translated);
-  }
+  // Body, in blocks merged side by side and written in order.
+  const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
+  const TTranslationTable& table = *Translations;
+  ForEachLineBlock<TMergedBlock>(
+      input, settings,
+      [&](std::string_view block, TMergedBlock& out) {
+        MergeBlock(block, table, error_log != nullptr ? &report_pieces : nullptr, out);
+      },
+      [&](const TMergedBlock& merged) {
+        output.Write(merged.output);
+        if (error_log != nullptr) error_log->Write(merged.reports);
+      });
+}
+
+void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
+  TranslateDrc(input, output, error_log, DefaultBlockSettings());
 }
 
 // ---- Driver ----------------------------------------------------------------

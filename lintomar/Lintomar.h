@@ -46,6 +46,11 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 // table Translations, or copied and reported in error_log (may be null); end
 // lines copied, blank lines dropped. Opens and closes nothing.
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
+// The same with the body cut and worked on as settings say (the default:
+// DefaultBlockSettings()); the result does not depend on them.
+struct TBlockSettings;
+void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
+                  const TBlockSettings& settings);
 
 // ---- Driver ----------------------------------------------------------------
 

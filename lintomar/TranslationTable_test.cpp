@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> Identifiers(TTranslationTable& table) {
   std::vector<std::string> ids;
-  for (int i = 0; i < table.Count(); ++i) ids.push_back(table.IdentifierAt(i));
+  for (int i = 0; i < table.Count(); ++i) ids.emplace_back(table.IdentifierAt(i));
   return ids;
 }
 

@@ -1,8 +1,12 @@
 #include "lintomar/ULintomar.h"
 
+#include <cstring>
+
 #include "lintomar/Failures.h"
+#include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
+#include "platform/locale_compare.h"
 #include "platform/text_file.h"
 #include "shared/UKQCSVReader.h"
 
@@ -21,39 +25,136 @@ std::string FieldOrEmpty(const std::vector<std::string>& List, int Index) {
   return List[static_cast<size_t>(Index)];
 }
 
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
-  std::vector<std::string> fields;
-  const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
-  std::string line;
-  long line_number = 0;
-  while (!file->Eof()) {
-    fields.clear();
-    file->ReadLine(line);
-    ++line_number;
-    if (line.empty() || line[0] == ';') continue;
-    CsvLineToStrings(line, fields);
-    const std::string identifier = FieldOrEmpty(fields, IdColumn);
-    const std::string translation = FieldOrEmpty(fields, TranslationColumn);
-    if (identifier.empty() || translation.empty()) continue;
-    if (!Table.TryAdd(identifier, translation))
-      throw rtl::Exception(DuplicateIdentifierText(identifier, FileName, line_number));
+namespace {
+
+// Field handler of the loader: keeps the identifier and translation fields
+// of a record, reusing their storage from line to line.
+struct TRecordFields {
+  TRecordFields(int id, int translation) : id_column(id), translation_column(translation) {}
+  int id_column;
+  int translation_column;
+  int index = 0;
+  std::string identifier, translation;
+
+  void Clear() {
+    index = 0;
+    identifier.clear();
+    translation.clear();
   }
+  static void Take(std::string_view field, void* data) {
+    auto* self = static_cast<TRecordFields*>(data);
+    if (self->index == self->id_column) self->identifier.assign(field);
+    if (self->index == self->translation_column) self->translation.assign(field);
+    ++self->index;
+  }
+};
+
+// The records of one block of CSV lines, ready to add: identifier, folded
+// identifier and translation side by side in one buffer.
+struct TCsvBlock {
+  struct Record {
+    long line;  // within the block, from 1
+    uint32_t tag;
+    size_t start;
+    size_t identifier_size;
+    size_t translation_size;
+  };
+  std::string bytes;
+  std::vector<Record> records;
+  long lines = 0;
+
+  void Clear() {
+    bytes.clear();
+    records.clear();
+    lines = 0;
+  }
+  std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
+  std::string_view Folded(const Record& r) const {
+    return std::string_view(bytes).substr(r.start + r.identifier_size, r.identifier_size);
+  }
+  std::string_view Translation(const Record& r) const {
+    return std::string_view(bytes).substr(r.start + 2 * r.identifier_size, r.translation_size);
+  }
+};
+
+// Calls on_line for each line of a block of whole lines, as a LineReader
+// reads them.
+template <class OnLine>
+void ForEachLine(std::string_view block, OnLine on_line) {
+  size_t pos = 0;
+  while (pos < block.size()) {
+    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    if (nl == nullptr) {
+      on_line(block.substr(pos));
+      return;
+    }
+    const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - block.data());
+    std::string_view line = block.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    on_line(line);
+    pos = end + 1;
+  }
+}
+
+void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TCsvBlock& out) {
+  thread_local TRecordFields fields(0, 0);
+  thread_local std::string folded;
+  fields.id_column = id_column;
+  fields.translation_column = translation_column;
+  TCsvDelimiters comma;
+  comma.set(',');
+  ForEachLine(block, [&](std::string_view line) {
+    ++out.lines;
+    if (line.empty() || line[0] == ';') return;
+    fields.Clear();
+    SplitCsvLine(line, comma, TRecordFields::Take, &fields);
+    if (fields.identifier.empty() || fields.translation.empty()) return;
+    rtl::AnsiFoldCase(fields.identifier, folded);
+    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::TagOf(folded), out.bytes.size(),
+                                            fields.identifier.size(), fields.translation.size()});
+    out.bytes.append(fields.identifier);
+    out.bytes.append(folded);
+    out.bytes.append(fields.translation);
+  });
+}
+
+}  // namespace
+
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
+  const int id_column = IdColumn, translation_column = TranslationColumn;
+  const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
+  long lines_before = 0;  // lines of the blocks already added
+  ForEachLineBlock<TCsvBlock>(
+      *file, DefaultBlockSettings(),
+      [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, out); },
+      [&](const TCsvBlock& in) {
+        constexpr size_t kAhead = 8;
+        const size_t n = in.records.size();
+        for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].tag);
+        for (size_t i = 0; i < n; ++i) {
+          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].tag);
+          const TCsvBlock::Record& r = in.records[i];
+          const std::string_view identifier = in.Identifier(r);
+          if (!Table.TryAddFolded(identifier, in.Folded(r), r.tag, in.Translation(r)))
+            throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
+        }
+        lines_before += in.lines;
+      });
   file->Close();
 }
 
-std::string ExtractIdentifier(std::string_view line) {
-  // The identifier is one stretch of the line: find its ends, then copy it
-  // once (the result is cut to its length from the start).
+std::string_view FindIdentifier(std::string_view line) {
+  const rtl::LeadByteTable& leads = rtl::LeadBytes();
   size_t i = 0;
   const size_t n = line.size();
   while (i < n && (line[i] == '\t' || line[i] == ' ')) ++i;
-  if (i == n) return std::string();
+  if (i == n) return std::string_view();
   const size_t start = i;
   // The first byte is taken whatever it is, a comma included.
-  i += rtl::IsDBCSLeadByte(static_cast<uint8_t>(line[i])) ? 2 : 1;
+  i += leads.lead[static_cast<uint8_t>(line[i])] ? 2 : 1;
   while (i < n) {
     const char c = line[i];
-    if (rtl::IsDBCSLeadByte(static_cast<uint8_t>(c))) {
+    if (leads.lead[static_cast<uint8_t>(c)]) {
       i += 2;  // the second byte is never a delimiter
       continue;
     }
@@ -61,5 +162,7 @@ std::string ExtractIdentifier(std::string_view line) {
     ++i;
   }
   if (i > n) i = n;  // a lead byte as the last byte is taken alone
-  return std::string(line.substr(start, i - start));
+  return line.substr(start, i - start);
 }
+
+std::string ExtractIdentifier(std::string_view line) { return std::string(FindIdentifier(line)); }

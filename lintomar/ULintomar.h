@@ -31,3 +31,5 @@ std::string FieldOrEmpty(const std::vector<std::string>& List, int Index);
 // of a DBCS character stay together. Empty exactly when the line holds
 // nothing but tabs and spaces.
 std::string ExtractIdentifier(std::string_view line);
+// The same identifier as the stretch of line that holds it, without a copy.
+std::string_view FindIdentifier(std::string_view line);

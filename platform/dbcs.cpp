@@ -15,4 +15,19 @@ bool IsLeadByteOf(int code_page, uint8_t b) {
   }
 }
 
+const LeadByteTable& LeadBytes() {
+  thread_local LeadByteTable table{};
+  thread_local int table_code_page = 0;
+  const int code_page = AnsiCodePage();
+  if (code_page != table_code_page) {
+    table.any = false;
+    for (int b = 0; b < 256; ++b) {
+      table.lead[b] = IsDBCSLeadByte(static_cast<uint8_t>(b));
+      table.any = table.any || table.lead[b];
+    }
+    table_code_page = code_page;
+  }
+  return table;
+}
+
 }  // namespace rtl

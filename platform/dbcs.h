@@ -8,6 +8,15 @@ namespace rtl {
 
 bool IsDBCSLeadByte(uint8_t byte);
 
+// The lead-byte test of every byte value at once, for loops that look at
+// each byte of a text: lead[b] is IsDBCSLeadByte(b), and any tells whether
+// the code page has lead bytes at all. It follows the code page override.
+struct LeadByteTable {
+  bool lead[256];
+  bool any;
+};
+const LeadByteTable& LeadBytes();
+
 // The ANSI code page in force (932, 936, 949, 950, or a single-byte page).
 int AnsiCodePage();
 

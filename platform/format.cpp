@@ -27,6 +27,26 @@ std::string Format(std::string_view fmt, std::string_view arg) {
   return out;
 }
 
+std::vector<std::string> SplitFormat(std::string_view fmt) {
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size()) {
+      if (fmt[i + 1] == 's') {
+        pieces.emplace_back();
+        ++i;
+        continue;
+      }
+      if (fmt[i + 1] == '%') {
+        pieces.back().push_back('%');
+        ++i;
+        continue;
+      }
+    }
+    pieces.back().push_back(fmt[i]);
+  }
+  return pieces;
+}
+
 int32_t StrToInt(std::string_view text) {
   auto fail = [&]() -> int32_t {
     throw EConvertError("\"" + std::string(text) + "\" is not a valid integer", std::string(text));

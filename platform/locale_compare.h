@@ -13,6 +13,13 @@ int AnsiCompareText(std::string_view a, std::string_view b);
 // <0, 0, >0; minding letter case.
 int AnsiCompareStr(std::string_view a, std::string_view b);
 
+// The text with letter case folded the way AnsiCompareText ignores it, into
+// out (its storage reused): two texts compare equal under AnsiCompareText
+// exactly when their folded forms are the same bytes. The folded form is as
+// long as the text. Lets a hash table decide that equality without a locale
+// comparison.
+void AnsiFoldCase(std::string_view text, std::string& out);
+
 // A key computed once per text: comparing two keys byte by byte (memcmp
 // order, shorter first on a common prefix) gives the order and equality of
 // AnsiCompareText on their texts.

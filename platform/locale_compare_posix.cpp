@@ -256,6 +256,8 @@ void AppendWeight(std::string& key, uint32_t w) {
 
 int AnsiCompareText(std::string_view a, std::string_view b) { return Compare(a, b, true); }
 
+void AnsiFoldCase(std::string_view text, std::string& out) { FoldCase(TablesOfAnsiCodePage(), text, out); }
+
 int AnsiCompareStr(std::string_view a, std::string_view b) { return Compare(a, b, false); }
 
 // The collation's transform of the folded text, then a zero byte, then the

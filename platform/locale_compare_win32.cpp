@@ -4,7 +4,7 @@
 // letter case (characters without weight, for instance). A tie-break keeps
 // the order total: texts the system calls equal are ordered by their bytes,
 // after folding letter case for the comparison that ignores it, so that
-// only texts equal up to letter case compare equal there.
+// only texts equal up to letter case compare equal there, and those always.
 #include <windows.h>
 
 #include <array>
@@ -80,10 +80,15 @@ std::string Fold(std::string_view text) {
 }  // namespace
 
 int AnsiCompareText(std::string_view a, std::string_view b) {
+  // Equal exactly when the folded texts are, whatever the system would say.
+  const std::string folded_a = Fold(a), folded_b = Fold(b);
+  if (folded_a == folded_b) return 0;
   const int r = SystemCompare(NORM_IGNORECASE, a, b);
   if (r != 0) return r;
-  return CompareBytes(Fold(a), Fold(b));
+  return CompareBytes(folded_a, folded_b);
 }
+
+void AnsiFoldCase(std::string_view text, std::string& out) { out = Fold(text); }
 
 int AnsiCompareStr(std::string_view a, std::string_view b) {
   const int r = SystemCompare(0, a, b);

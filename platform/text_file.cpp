@@ -1,63 +1,100 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rtl {
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = 128 * 1024;
 
+// Lines are handed out where they lie in the buffer. A line that runs past
+// the end of the buffer is moved to its front before the next block is read
+// behind it, and the buffer grows only when one line fills it.
 class BufferedLineReader : public LineReader {
  public:
   explicit BufferedLineReader(std::unique_ptr<File> file) : file_(std::move(file)), buffer_(kBlockSize) {}
 
-  bool Eof() override { return !Fill(); }
+  bool Eof() override { return pos_ == end_ && !ReadMore(); }
 
-  void ReadLine(std::string& line) override {
-    line.clear();
-    while (Fill()) {
+  std::string_view ReadLineView() override {
+    size_t scanned = pos_;  // the bytes from pos_ to scanned hold no line feed
+    for (;;) {
+      const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+      if (nl != nullptr) {
+        const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data()) - pos_;
+        std::string_view line(buffer_.data() + pos_, length);
+        pos_ += length + 1;
+        // "\r\n" ends the line as a whole.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return line;
+      }
+      const size_t partial = end_ - pos_;
+      if (!ReadMore()) {  // the last line has no line end
+        std::string_view line(buffer_.data() + pos_, end_ - pos_);
+        pos_ = end_;
+        return line;
+      }
+      scanned = pos_ + partial;
+    }
+  }
+
+  void ReadLine(std::string& line) override { line.assign(ReadLineView()); }
+
+  bool ReadLines(std::string& block, size_t size) override {
+    block.clear();
+    while (pos_ < end_ || ReadMore()) {
       const char* start = buffer_.data() + pos_;
       const size_t avail = end_ - pos_;
-      const void* nl = std::memchr(start, '\n', avail);
-      if (nl == nullptr) {
-        line.append(start, avail);
-        pos_ = end_;
-        continue;
+      // The block ends at the first line end that brings it to size.
+      const size_t from = block.size() + 1 >= size ? 0 : std::min(avail, size - block.size() - 1);
+      const void* nl = std::memchr(start + from, '\n', avail - from);
+      if (nl != nullptr) {
+        const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+        block.append(start, n);
+        pos_ += n;
+        return true;
       }
-      const size_t len = static_cast<const char*>(nl) - start;
-      line.append(start, len);
-      pos_ += len + 1;
-      // "\r\n" ends the line as a whole; the "\r" may have come in the block before.
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return;
+      block.append(start, avail);
+      pos_ = end_;
     }
+    return !block.empty();
   }
 
   const std::string& Name() const override { return file_->Name(); }
   void Close() override { file_->Close(); }
 
  private:
-  // True when at least one byte is buffered, reading a new block if needed.
-  bool Fill() {
-    if (pos_ < end_) return true;
+  // Reads more bytes behind those not yet handed out; false at the end.
+  bool ReadMore() {
     if (at_end_) return false;
-    pos_ = 0;
-    end_ = file_->Read(buffer_.data(), buffer_.size());
-    if (end_ == 0) at_end_ = true;
-    return end_ > 0;
+    if (pos_ > 0) {
+      std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    const size_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (n == 0) {
+      at_end_ = true;
+      return false;
+    }
+    end_ += n;
+    return true;
   }
 
   std::unique_ptr<File> file_;
   std::vector<char> buffer_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
+  size_t pos_ = 0;  // the next byte to hand out
+  size_t end_ = 0;  // the end of the bytes read
   bool at_end_ = false;
 };
 
 class BufferedLineWriter : public LineWriter {
  public:
-  explicit BufferedLineWriter(std::unique_ptr<File> file) : file_(std::move(file)) { buffer_.reserve(kBlockSize); }
+  explicit BufferedLineWriter(std::unique_ptr<File> file)
+      : file_(std::move(file)), buffer_(std::make_unique<char[]>(kBlockSize)) {}
   ~BufferedLineWriter() override {
     try {
       Flush();
@@ -67,27 +104,34 @@ class BufferedLineWriter : public LineWriter {
   }
 
   void WriteLine(std::string_view text) override {
+    if (used_ + text.size() + 2 <= kBlockSize) {
+      std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+      buffer_[used_++] = '\r';
+      buffer_[used_++] = '\n';
+      return;
+    }
     Write(text);
     Write("\r\n");
   }
 
   void Write(std::string_view text) override {
-    if (buffer_.size() + text.size() > kBlockSize) {
+    if (used_ + text.size() > kBlockSize) {
       Flush();
       if (text.size() >= kBlockSize) {
         file_->Write(text.data(), text.size());
         return;
       }
     }
-    buffer_.append(text);
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
   }
 
   void Flush() override {
-    if (buffer_.empty()) return;
-    std::string pending;
-    pending.swap(buffer_);
-    buffer_.reserve(kBlockSize);
-    file_->Write(pending.data(), pending.size());
+    if (used_ == 0) return;
+    const size_t n = used_;
+    used_ = 0;  // a failed write is reported once, not tried again
+    file_->Write(buffer_.get(), n);
   }
 
   void Close() override {
@@ -99,7 +143,8 @@ class BufferedLineWriter : public LineWriter {
 
  private:
   std::unique_ptr<File> file_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 class MemoryFile : public File {
@@ -154,6 +199,8 @@ StringLineReader::StringLineReader(std::string content, std::string name)
 
 bool StringLineReader::Eof() { return inner_->Eof(); }
 void StringLineReader::ReadLine(std::string& line) { inner_->ReadLine(line); }
+std::string_view StringLineReader::ReadLineView() { return inner_->ReadLineView(); }
+bool StringLineReader::ReadLines(std::string& block, size_t size) { return inner_->ReadLines(block, size); }
 
 void StringLineWriter::WriteLine(std::string_view text) {
   content_.append(text);

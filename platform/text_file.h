@@ -21,6 +21,14 @@ class LineReader {
   // Reads the next line without its line end into line (its storage is
   // reused). A read at the end yields an empty line.
   virtual void ReadLine(std::string& line) = 0;
+  // The same read without a copy: the line's bytes, valid until the next
+  // read or Eof() test.
+  virtual std::string_view ReadLineView() = 0;
+  // Reads whole lines, with their line ends, into block (its storage is
+  // reused): at least one line and about size bytes, fewer only at the end.
+  // The lines are those ReadLine would give, one after another. False, and
+  // block empty, when no byte is left.
+  virtual bool ReadLines(std::string& block, size_t size) = 0;
   virtual const std::string& Name() const = 0;
   // Releases the file; reports nothing for a reader. Standard input stays open.
   virtual void Close() = 0;
@@ -41,8 +49,9 @@ class LineWriter {
   virtual const std::string& Name() const = 0;
 };
 
-// Buffered reader and writer over a File. Reading goes in large blocks;
-// memory grows only with the longest line.
+// Buffered reader and writer over a File. Reading goes in large blocks and a
+// line is handed out where it lies in the block; memory grows only with the
+// longest line.
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file);
 std::unique_ptr<LineWriter> MakeLineWriter(std::unique_ptr<File> file);
 
@@ -61,6 +70,8 @@ class StringLineReader : public LineReader {
   explicit StringLineReader(std::string content, std::string name = "memory");
   bool Eof() override;
   void ReadLine(std::string& line) override;
+  std::string_view ReadLineView() override;
+  bool ReadLines(std::string& block, size_t size) override;
   const std::string& Name() const override { return name_; }
   void Close() override {}
 

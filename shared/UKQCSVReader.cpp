@@ -1,5 +1,6 @@
 #include "shared/UKQCSVReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,24 +13,24 @@ enum class TCsvState { FieldStart, Unquoted, Quoted, QuoteSeen };
 
 constexpr char kQuote = '"';
 
-// The current field: at most 1023 bytes, always followed by a NUL. Bytes
-// beyond the limit are dropped without report.
+// The current field: at most 1023 bytes. Bytes beyond the limit are dropped
+// without report. Its text ends at its first NUL byte.
 class TFieldBuffer {
  public:
-  TFieldBuffer() { bytes_[0] = '\0'; }
   void Append(char byte) {
-    if (count_ < kCapacity - 1) {
-      bytes_[count_++] = byte;
-      bytes_[count_] = '\0';
-    }
+    if (count_ < kCapacity - 1) bytes_[count_++] = byte;
+  }
+  void Append(const char* bytes, size_t n) {
+    n = std::min(n, kCapacity - 1 - count_);
+    std::memcpy(bytes_ + count_, bytes, n);
+    count_ += n;
   }
   bool Empty() const { return count_ == 0; }
-  // The field's text: the bytes up to the first NUL.
-  std::string_view Text() const { return std::string_view(bytes_, std::strlen(bytes_)); }
-  void Clear() {
-    count_ = 0;
-    bytes_[0] = '\0';
+  std::string_view Text() const {
+    const void* nul = std::memchr(bytes_, '\0', count_);
+    return std::string_view(bytes_, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes_) : count_);
   }
+  void Clear() { count_ = 0; }
 
  private:
   static constexpr size_t kCapacity = 1024;
@@ -37,9 +38,58 @@ class TFieldBuffer {
   size_t count_ = 0;
 };
 
+// What each byte value is to the splitter, for one delimiter set under the
+// code page in force. Kept from call to call: the lines of a file all use
+// the same set.
+enum : uint8_t { kLeadByte = 1, kDelimiter = 2, kQuoteByte = 4 };
+
+struct TByteClasses {
+  int code_page = 0;
+  TCsvDelimiters delimiters;
+  uint8_t of[256] = {};
+  // The one byte that ends a run of plain bytes outside and inside quotes,
+  // or -1 when several can (a run is then scanned byte by byte).
+  int unquoted_stop = -1;
+  int quoted_stop = -1;
+};
+
+const TByteClasses& ClassesFor(const TCsvDelimiters& delimiters) {
+  thread_local TByteClasses classes;
+  const int code_page = rtl::AnsiCodePage();
+  if (classes.code_page == code_page && classes.delimiters == delimiters) return classes;
+  const rtl::LeadByteTable& leads = rtl::LeadBytes();
+  classes.code_page = code_page;
+  classes.delimiters = delimiters;
+  for (int b = 0; b < 256; ++b) {
+    classes.of[b] = static_cast<uint8_t>((leads.lead[b] ? kLeadByte : 0) | (delimiters[b] ? kDelimiter : 0) |
+                                         (b == static_cast<uint8_t>(kQuote) ? kQuoteByte : 0));
+  }
+  classes.unquoted_stop = -1;
+  if (!leads.any && delimiters.count() == 1) {
+    for (int b = 0; b < 256; ++b) {
+      if (delimiters[b]) classes.unquoted_stop = b;
+    }
+  }
+  classes.quoted_stop = leads.any ? -1 : static_cast<uint8_t>(kQuote);
+  return classes;
+}
+
+// The end of the run of bytes from pos on that are none of the classes in
+// stop (the run may be empty).
+size_t RunEnd(std::string_view line, size_t pos, const TByteClasses& classes, uint8_t stop, int stop_byte) {
+  if (stop_byte >= 0) {
+    const void* found = std::memchr(line.data() + pos, stop_byte, line.size() - pos);
+    return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : line.size();
+  }
+  while (pos < line.size() && (classes.of[static_cast<uint8_t>(line[pos])] & stop) == 0) ++pos;
+  return pos;
+}
+
 }  // namespace
 
 void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldProc on_field, void* data) {
+  // A copy: the handler may split another line with other delimiters.
+  const TByteClasses classes = ClassesFor(delimiters);
   TFieldBuffer field;
   TCsvState state = TCsvState::FieldStart;
   const size_t size = line.size();
@@ -58,52 +108,54 @@ void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldPro
 
   while (pos < size) {
     const char c = line[pos];
-    const auto byte = static_cast<uint8_t>(c);
+    const uint8_t cls = classes.of[static_cast<uint8_t>(c)];
     switch (state) {
       case TCsvState::FieldStart:
-        if (rtl::IsDBCSLeadByte(byte)) {
+        if ((cls & kLeadByte) != 0) {
           append_pair();
           state = TCsvState::Unquoted;
         } else if (c == kQuote) {
           ++pos;
           state = TCsvState::Quoted;
-        } else if (delimiters[byte]) {
+        } else if ((cls & kDelimiter) != 0) {
           ++pos;
           end_field();
         } else {
-          field.Append(c);
-          ++pos;
-          state = TCsvState::Unquoted;
+          state = TCsvState::Unquoted;  // the byte starts the run below
         }
         break;
-      case TCsvState::Unquoted:
-        if (rtl::IsDBCSLeadByte(byte)) {
+      case TCsvState::Unquoted: {
+        const size_t end = RunEnd(line, pos, classes, kLeadByte | kDelimiter, classes.unquoted_stop);
+        field.Append(line.data() + pos, end - pos);
+        pos = end;
+        if (pos == size) break;
+        if ((classes.of[static_cast<uint8_t>(line[pos])] & kLeadByte) != 0) {
           append_pair();
-        } else if (delimiters[byte]) {
+        } else {
           ++pos;
           end_field();
-        } else {
-          field.Append(c);
-          ++pos;
         }
         break;
-      case TCsvState::Quoted:
-        if (rtl::IsDBCSLeadByte(byte)) {
+      }
+      case TCsvState::Quoted: {
+        const size_t end = RunEnd(line, pos, classes, kLeadByte | kQuoteByte, classes.quoted_stop);
+        field.Append(line.data() + pos, end - pos);
+        pos = end;
+        if (pos == size) break;
+        if ((classes.of[static_cast<uint8_t>(line[pos])] & kLeadByte) != 0) {
           append_pair();
-        } else if (c == kQuote) {
+        } else {
           ++pos;
           state = TCsvState::QuoteSeen;
-        } else {
-          field.Append(c);
-          ++pos;
         }
         break;
+      }
       case TCsvState::QuoteSeen:
         if (c == kQuote) {
           field.Append(c);
           ++pos;
           state = TCsvState::Quoted;
-        } else if (delimiters[byte]) {
+        } else if ((cls & kDelimiter) != 0) {
           ++pos;
           end_field();
         } else {

@@ -1,0 +1,141 @@
+// Work on a text in blocks of whole lines, spread over threads, with the
+// results taken in the order of the blocks: the merge tool's way of using
+// more than one processor without changing what it writes.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text_file.h"
+
+// How a text is cut and worked on.
+struct TBlockSettings {
+  size_t block_size;  // bytes of whole lines per block, about
+  unsigned workers;   // threads that work on blocks; below 2, none
+};
+
+// About 256 KiB blocks, and a worker for each processor, at most 8.
+TBlockSettings DefaultBlockSettings();
+
+// Reads input in blocks of whole lines (rtl::LineReader::ReadLines). work
+// (block, result) turns each block into its Result (result.Clear() first)
+// on a worker thread; finish(result) takes the results on the calling
+// thread, in the order of the blocks. A text of a single block, or settings
+// without workers, is worked on the calling thread alone. A failure of work,
+// finish or a read ends the run where the same work done one block after
+// another would have failed; blocks after it are dropped, and the failure
+// travels on once the workers have stopped.
+template <class Result, class Work, class Finish>
+void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
+  struct Job {
+    std::string block;
+    Result result;
+    std::exception_ptr failure;
+    bool done = false;
+  };
+
+  Job first;
+  if (!input.ReadLines(first.block, settings.block_size)) return;
+  if (settings.workers < 2 || input.Eof()) {
+    do {
+      first.result.Clear();
+      work(std::string_view(first.block), first.result);
+      finish(first.result);
+    } while (input.ReadLines(first.block, settings.block_size));
+    return;
+  }
+
+  const size_t ring = 2 * static_cast<size_t>(settings.workers);
+  std::vector<Job> jobs(ring);
+  jobs[0].block.swap(first.block);
+  std::mutex mutex;
+  std::condition_variable work_ready, work_done;
+  size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
+  size_t taken = 0;     // blocks taken by workers
+  size_t finished = 0;  // blocks finished
+  bool stop = false;
+
+  auto worker = [&] {
+    for (;;) {
+      size_t k;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        work_ready.wait(lock, [&] { return stop || taken < read; });
+        if (stop) return;
+        k = taken++;
+      }
+      Job& job = jobs[k % ring];
+      try {
+        job.result.Clear();
+        work(std::string_view(job.block), job.result);
+      } catch (...) {
+        job.failure = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        job.done = true;
+      }
+      work_done.notify_all();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  // Stops and joins the workers on every way out.
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    bool& stop;
+    std::condition_variable& work_ready;
+    ~Joiner() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      work_ready.notify_all();
+      for (auto& t : threads) t.join();
+    }
+  } joiner{threads, mutex, stop, work_ready};
+  for (unsigned i = 0; i < settings.workers; ++i) threads.emplace_back(worker);
+  work_ready.notify_all();
+
+  bool input_done = false;
+  std::exception_ptr read_failure;
+  for (;;) {
+    // Keep every job busy: read while a job is free.
+    while (!input_done && read - finished < ring) {
+      Job& job = jobs[read % ring];  // finished, so no worker holds it
+      try {
+        if (!input.ReadLines(job.block, settings.block_size)) {
+          input_done = true;
+          break;
+        }
+      } catch (...) {
+        read_failure = std::current_exception();  // reported after the blocks before it
+        input_done = true;
+        break;
+      }
+      job.done = false;
+      job.failure = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++read;
+      }
+      work_ready.notify_one();
+    }
+    if (finished == read) break;
+    Job& job = jobs[finished % ring];
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      work_done.wait(lock, [&] { return job.done; });
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
+    finish(job.result);
+    ++finished;
+  }
+  if (read_failure) std::rethrow_exception(read_failure);
+}
