@@ -4,5 +4,5 @@
 
 TBlockSettings DefaultBlockSettings() {
   const unsigned processors = std::thread::hardware_concurrency();
-  return TBlockSettings{256 * 1024, std::min(processors == 0 ? 1u : processors, 8u)};
+  return TBlockSettings{128 * 1024, std::min(processors == 0 ? 1u : processors, 8u)};
 }

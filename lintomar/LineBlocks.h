@@ -19,7 +19,7 @@ struct TBlockSettings {
   unsigned workers;   // threads that work on blocks; below 2, none
 };
 
-// About 256 KiB blocks, and a worker for each processor, at most 8.
+// About 128 KiB blocks, and a worker for each processor, at most 8.
 TBlockSettings DefaultBlockSettings();
 
 // Reads input in blocks of whole lines (rtl::LineReader::ReadLines). work

@@ -1,5 +1,7 @@
 #include "pavisk/Pavisk.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -67,6 +69,35 @@ class PendingFile {
       file_->Write(data, size);
     } catch (const rtl::EFileError& e) {
       throw Renamed(e, shown_);
+    }
+  }
+
+  // Writes head, then all of in (shown as source in a failure). The first
+  // write fills one page with head and the start of in, so that the writes
+  // after it begin on page boundaries, which file systems take much faster
+  // than writes shifted by the head's length.
+  void WriteThenCopy(std::string_view head, rtl::File& in, const std::string& source) {
+    constexpr size_t kPage = 4096, kCopyBlock = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[std::max(kCopyBlock, head.size())]);
+    auto read = [&](char* to, size_t size) {
+      try {
+        return in.Read(to, size);
+      } catch (const rtl::EFileError& e) {
+        throw Renamed(e, source);
+      }
+    };
+    std::memcpy(buffer.get(), head.data(), head.size());
+    size_t filled = head.size();
+    while (filled < kPage) {
+      const size_t n = read(buffer.get() + filled, kPage - filled);
+      if (n == 0) break;
+      filled += n;
+    }
+    Write(buffer.get(), filled);
+    for (;;) {
+      const size_t n = read(buffer.get(), kCopyBlock);
+      if (n == 0) break;
+      Write(buffer.get(), n);
     }
   }
 
@@ -166,18 +197,7 @@ void PatchUnitFile(const std::string& source, const std::string& destination, rt
   }
   out.emplace(destination_file, destination);
 
-  out->Write(kDirective.data(), kDirective.size());
-  std::unique_ptr<char[]> buffer(new char[64 * 1024]);
-  for (;;) {
-    size_t n = 0;
-    try {
-      n = in->Read(buffer.get(), 64 * 1024);
-    } catch (const rtl::EFileError& e) {
-      throw Renamed(e, source);
-    }
-    if (n == 0) break;
-    out->Write(buffer.get(), n);
-  }
+  out->WriteThenCopy(kDirective, *in, source);
   in.reset();
   out->Commit(destination_file);
 

@@ -131,6 +131,21 @@ TEST_F(InstallationTest, ReadOnlyDestinationFailsAtCreationEvenForRoot) {
   EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});
 }
 
+// The copy fills its first page with the directive and the source's start,
+// then goes on in large blocks: sizes around those edges come out whole.
+TEST(PatchUnitFile, DestinationIsTheDirectiveThenTheWholeSourceAtAnySize) {
+  e2e::TempDir dir;
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4077}, size_t{4078}, size_t{4079}, size_t{4096},
+                            size_t{1024 * 1024 + 4078}, size_t{3 * 1024 * 1024 + 5}}) {
+    std::string unit(size, '\0');
+    for (size_t i = 0; i < size; ++i) unit[i] = static_cast<char>("unit Ole2;\r\n"[i % 12] + i / 4096 % 7);
+    e2e::WriteFile(dir / "source.pas", unit);
+    rtl::MemoryConsole console;
+    PatchUnitFile(dir / "source.pas", dir / "ole2.pas", console, rtl::SlashPathMapper());
+    EXPECT_EQ(e2e::ReadFile(dir / "ole2.pas"), "{$WEAKPACKAGEUNIT}" + unit) << "source of " << size << " bytes";
+  }
+}
+
 #ifdef __linux__
 // Reading /proc/self/mem from its start fails (nothing is mapped at address
 // 0): a copy that breaks off after the destination was begun.
