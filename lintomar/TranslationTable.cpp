@@ -88,6 +88,7 @@ bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view tex
     entries_.pop_back();
     throw;
   }
+  longest_ = std::max(longest_, identifier.size());
   return true;
 }
 
@@ -113,6 +114,7 @@ void TTranslationTable::RebuildKeySet() {
 }
 
 int TTranslationTable::IndexOf(std::string_view identifier) {
+  if (identifier.size() > longest_) return -1;
   Settle();
   Entry probe{0, rtl::AnsiTextSortKey(identifier), std::string(), nullptr};
   probe.head = HeadOf(probe.key);
@@ -138,6 +140,7 @@ void TTranslationTable::Free() {
   sorted_ = 0;
   key_set_.clear();
   key_set_valid_ = true;
+  longest_ = 0;
 }
 
 void ListTranslations(TTranslationTable& table, rtl::LineWriter& out) {

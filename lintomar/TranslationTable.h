@@ -79,6 +79,11 @@ class TTranslationTable {
   // Valid while key_set_valid_; Settle() moves entries and invalidates it.
   std::unordered_set<uint32_t, KeyHash, KeyEqual> key_set_;
   bool key_set_valid_ = true;
+  // The length of the longest identifier in the table. Identifiers that
+  // compare equal are the same bytes up to letter case, so a longer one is
+  // not there: IndexOf answers without computing its sort key, whose size
+  // is many times the text's (a DRC line of 100 MB would need gigabytes).
+  size_t longest_ = 0;
 };
 
 namespace rtl {
