@@ -1,5 +1,8 @@
 #include "lintomar/ULintomar.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "lintomar/Failures.h"
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
@@ -21,8 +24,29 @@ std::string FieldOrEmpty(const std::vector<std::string>& List, int Index) {
   return List[static_cast<size_t>(Index)];
 }
 
+namespace {
+
+// The fields of a record that the load looks at: the first count ones.
+struct LeadingFields {
+  std::vector<std::string>* list;
+  size_t count;
+};
+
+// Field handler that keeps only the leading fields, so that a line of
+// millions of fields costs no more memory than one of two.
+void AddLeadingField(std::string_view Field, void* Data) {
+  auto* wanted = static_cast<LeadingFields*>(Data);
+  if (wanted->list->size() < wanted->count) wanted->list->emplace_back(Field);
+}
+
+}  // namespace
+
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
   std::vector<std::string> fields;
+  const int32_t last_column = std::max(IdColumn, TranslationColumn);
+  LeadingFields wanted{&fields, last_column < 0 ? 0 : static_cast<size_t>(last_column) + 1};
+  TCsvDelimiters comma;
+  comma.set(',');
   const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
   std::string line;
   long line_number = 0;
@@ -31,7 +55,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) 
     file->ReadLine(line);
     ++line_number;
     if (line.empty() || line[0] == ';') continue;
-    CsvLineToStrings(line, fields);
+    SplitCsvLine(line, comma, AddLeadingField, &wanted);
     const std::string identifier = FieldOrEmpty(fields, IdColumn);
     const std::string translation = FieldOrEmpty(fields, TranslationColumn);
     if (identifier.empty() || translation.empty()) continue;
