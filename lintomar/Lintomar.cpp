@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lintomar/Failures.h"
@@ -270,6 +271,32 @@ struct MergeTexts {
   }
 };
 
+// Both outputs made sure of before either is emptied: a run that cannot
+// create one of them keeps the other as it was. The empty files made for
+// the check are removed again unless the run goes on.
+class PreparedOutputs {
+ public:
+  PreparedOutputs() = default;
+  PreparedOutputs(const PreparedOutputs&) = delete;
+  PreparedOutputs& operator=(const PreparedOutputs&) = delete;
+  ~PreparedOutputs() {
+    for (const auto& path : made_) {
+      try {
+        rtl::RemoveFile(path);
+      } catch (const rtl::Exception&) {
+        // The failure that brought us here is the one to report.
+      }
+    }
+  }
+  void Add(const std::string& path) {
+    if (rtl::PrepareFileWrite(path)) made_.push_back(path);
+  }
+  void Keep() { made_.clear(); }
+
+ private:
+  std::vector<std::string> made_;
+};
+
 }  // namespace
 
 void MergeFiles() {
@@ -283,6 +310,9 @@ void MergeFiles() {
       texts.input_file = rtl::OpenTextRead(DrcFileName);
       texts.input = texts.input_file.get();
     }
+    PreparedOutputs prepared;
+    if (!OutputFileName.empty()) prepared.Add(OutputFileName);
+    prepared.Add(kErrorLogName);
     if (OutputFileName.empty()) {
       texts.output = &rtl::StdOutWriter();
     } else {
@@ -290,6 +320,7 @@ void MergeFiles() {
       texts.output = texts.output_file.get();
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
+    prepared.Keep();
     TranslateDrc(*texts.input, *texts.output, texts.error_log.get());
   } catch (...) {
     texts.CloseAll(false);

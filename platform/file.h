@@ -46,6 +46,11 @@ class File {
 std::unique_ptr<File> OpenFileRead(const std::string& path, bool deny_write = false);
 // Creates a file for writing; an existing file of that name is emptied.
 std::unique_ptr<File> CreateFileWrite(const std::string& path);
+// Makes sure that CreateFileWrite(path) can succeed without changing what
+// exists: an existing file is opened for writing and closed again, its
+// content kept; a missing one is created empty, and true says so, so that
+// the caller can remove it again. Fails as CreateFileWrite would (Create).
+bool PrepareFileWrite(const std::string& path);
 // Creates a new file that must not exist yet (for temporary files).
 std::unique_ptr<File> CreateFileExclusive(const std::string& path);
 // The process's standard streams, in binary mode. Close() never closes them.

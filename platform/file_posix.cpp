@@ -81,6 +81,18 @@ std::unique_ptr<File> CreateFileWrite(const std::string& path) {
   return std::make_unique<PosixFile>(fd, path, true);
 }
 
+bool PrepareFileWrite(const std::string& path) {
+  bool created = true;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);  // no O_TRUNC: the content stays
+  }
+  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  ::close(fd);
+  return created;
+}
+
 std::unique_ptr<File> CreateFileExclusive(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));

@@ -98,6 +98,20 @@ std::unique_ptr<File> OpenFileRead(const std::string& path, bool deny_write) {
 
 std::unique_ptr<File> CreateFileWrite(const std::string& path) { return Create(path, CREATE_ALWAYS); }
 
+bool PrepareFileWrite(const std::string& path) {
+  bool created = true;
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) {
+    created = false;
+    h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+  }
+  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Create, path, LastReason());
+  CloseHandle(h);
+  return created;
+}
+
 std::unique_ptr<File> CreateFileExclusive(const std::string& path) { return Create(path, CREATE_NEW); }
 
 std::unique_ptr<File> StdInFile() {

@@ -488,9 +488,18 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
   RunCases({
       Case("output cannot be created").Files(with(Folder("app.drc.txt"))).Args({"de.csv", "app.drc"})
           .Out(Error("Cannot create 'app.drc.txt': <reason>")).Exit(1),
-      Case("error log cannot be created").Files(with(Folder("errordrc.txt"))).Args({"de.csv", "app.drc"})
-          .Out(Error("Cannot create 'errordrc.txt': <reason>")).Exit(1)
-          .Creates({{"app.drc.txt", ""}}),
+      // Both outputs are made sure of before either is emptied.
+      Case("error log cannot be created: no output is left").Files(with(Folder("errordrc.txt")))
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot create 'errordrc.txt': <reason>")).Exit(1),
+      Case("error log cannot be created: an existing output keeps its content")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("app.drc.txt", "keep"), Folder("errordrc.txt")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot create 'errordrc.txt': <reason>")).Exit(1),
+      Case("output cannot be created: an existing error log keeps its content")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc), Folder("app.drc.txt"), File("errordrc.txt", "keep")})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot create 'app.drc.txt': <reason>")).Exit(1),
       Case("output on a full device").Files(with(Symlink("app.drc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
           .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1)
           .Creates({{"errordrc.txt", kLog}}),

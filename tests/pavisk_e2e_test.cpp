@@ -505,6 +505,27 @@ TEST(PaviskE2E, FailedCopyKeepsTheOldDestination) {
   EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
 }
 
+TEST(PaviskE2E, WriteFailingInTheMiddleOfTheCopyKeepsTheOldDestination) {
+  if (UnderWine()) GTEST_SKIP() << "the file-size limit would be set on Wine's loader; native behaviour only";
+  // A source of 1 MB and a file-size limit of 256 KB: the copy fails with
+  // EFBIG after some blocks have been written.
+  std::string unit;
+  for (int i = 0; i < 1024 * 1024; ++i) unit += static_cast<char>(i * 13 + i / 4096);
+  World world;
+  const std::string root = world.Install(kRoot, unit);
+  e2e::WriteFile(world.Host(kDest), "old destination");
+  e2e::RunOptions options;
+  options.file_size_limit = 256 * 1024;
+  const auto r = world.Run("\n\n\n", options);
+  EXPECT_EQ(r.out, FailedRun(root, "Cannot write \"" + root + "\\Lib\\Delphi2\\ole2.pas\": File too large"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.term_signal, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(e2e::ReadFile(world.Host(kDest)), "old destination");
+  EXPECT_EQ(e2e::ReadFile(world.Host(kSource)), unit);
+  EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
+}
+
 TEST(PaviskE2E, FailedConsoleWriteEndsTheRunWithStatusOne) {
   // A full device, and a pipe whose reader has gone (which must fail the
   // write rather than end the process by signal).

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -25,19 +28,29 @@ namespace {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
+// In the child, between fork and exec: only async-signal-safe calls. A
+// failed step sends its errno to the parent through report_fd.
+// Whether a kill option of the run has come due.
+bool KillDue(const RunOptions& options, std::chrono::steady_clock::duration elapsed) {
+  if (options.kill_after_ms >= 0 && elapsed >= std::chrono::milliseconds(options.kill_after_ms)) return true;
+  if (options.kill_when_file.empty()) return false;
+  struct stat st;
+  return stat(options.kill_when_file.c_str(), &st) == 0 && st.st_size >= options.kill_at_size;
+}
+
+[[noreturn]] void ChildFails(int report_fd) {
+  const int err = errno;
+  (void)!write(report_fd, &err, sizeof err);
+  _exit(127);
+}
+
 }  // namespace
 
 RunResult Run(const std::vector<std::string>& command, const RunOptions& options) {
-  int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  int in_pipe[2], out_pipe[2], err_pipe[2], report_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe2(report_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (options.close_stdin) {
-    posix_spawn_file_actions_addclose(&actions, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
-  }
   // A pipe whose read end is closed before the child starts: every write
   // to it fails.
   int broken_pipe[2] = {-1, -1};
@@ -46,20 +59,6 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
     close(broken_pipe[0]);
     broken_pipe[0] = -1;
   }
-  if (options.stdout_closed) {
-    posix_spawn_file_actions_addclose(&actions, 1);
-  } else if (options.stdout_full) {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-  } else if (options.stdout_broken_pipe) {
-    posix_spawn_file_actions_adddup2(&actions, broken_pipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, broken_pipe[1]);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-  }
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-    posix_spawn_file_actions_addclose(&actions, fd);
-  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
 
   // The child's environment: ours, with the test's changes.
   std::vector<std::string> env_strings;
@@ -81,28 +80,60 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // This process ignores SIGPIPE (below); the child must not inherit that.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error(std::string("fork failed: ") + strerror(errno));
+  if (pid == 0) {
+    const int report = report_pipe[1];
+    if (options.close_stdin) {
+      close(0);
+    } else if (dup2(in_pipe[0], 0) < 0) {
+      ChildFails(report);
+    }
+    if (options.stdout_closed) {
+      close(1);
+    } else if (options.stdout_full) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || (full != 1 && (dup2(full, 1) < 0 || close(full) != 0))) ChildFails(report);
+    } else if (options.stdout_broken_pipe) {
+      if (dup2(broken_pipe[1], 1) < 0) ChildFails(report);
+      close(broken_pipe[1]);
+    } else if (dup2(out_pipe[1], 1) < 0) {
+      ChildFails(report);
+    }
+    if (dup2(err_pipe[1], 2) < 0) ChildFails(report);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    // This process ignores SIGPIPE (below); the child must not inherit that.
+    signal(SIGPIPE, SIG_DFL);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails(report);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0))
+      ChildFails(report);
+    if (options.uid >= 0 && setuid(static_cast<uid_t>(options.uid)) != 0) ChildFails(report);
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) ChildFails(report);
+    execvpe(argv[0], argv.data(), envp.data());
+    ChildFails(report);
+  }
 
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
   if (broken_pipe[1] >= 0) close(broken_pipe[1]);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (rc != 0) {
+  close(report_pipe[1]);
+  int child_errno = 0;
+  ssize_t got;
+  do {
+    got = read(report_pipe[0], &child_errno, sizeof child_errno);
+  } while (got < 0 && errno == EINTR);
+  close(report_pipe[0]);
+  if (got == static_cast<ssize_t>(sizeof child_errno)) {
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    throw std::runtime_error("cannot start " + command[0] + ": " + strerror(rc));
+    waitpid(pid, nullptr, 0);
+    throw std::runtime_error("cannot start " + command[0] + ": " + strerror(child_errno));
   }
 
   signal(SIGPIPE, SIG_IGN);
@@ -124,6 +155,9 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   bool quiet = false;
   size_t out_at_prompt = 0;
   auto quiet_since = std::chrono::steady_clock::now();
+  const auto started = std::chrono::steady_clock::now();
+  auto last_event = started;
+  bool kill_pending = options.kill_after_ms >= 0 || !options.kill_when_file.empty();
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   char buf[65536];
   while (out_fd >= 0 || err_fd >= 0) {
@@ -133,15 +167,30 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
     if (out_fd >= 0) fds[n++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[n++] = {err_fd, POLLIN, 0};
     const bool awaiting_prompt = dialogue && in_fd >= 0 && !quiet;
-    const int ready = poll(fds, n, quiet ? options.quiet_ms : awaiting_prompt ? 20000 : 120000);
+    const int wait_ms = quiet ? options.quiet_ms : awaiting_prompt ? 20000 : 120000;
+    // With a kill pending, wake up often to test its condition.
+    const bool watching = kill_pending;
+    const int ready = poll(fds, n, watching ? std::min(wait_ms, 5) : wait_ms);
+    if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (kill_pending && KillDue(options, now - started)) {
+      kill(pid, SIGKILL);
+      result.killed = true;
+      kill_pending = false;
+    }
+    if (ready > 0) last_event = now;
+    if (ready == 0 && watching && now - last_event < std::chrono::milliseconds(wait_ms)) continue;
     if (ready == 0 && awaiting_prompt) {
       // The prompt never came: end the input so that the run can end.
       close(in_fd);
       in_fd = -1;
       continue;
     }
-    if (ready == 0 && !quiet) break;  // a tool that hangs for two minutes fails the test
+    if (ready == 0 && !quiet) {  // a tool that hangs for two minutes fails the test
+      result.hung = true;
+      break;
+    }
     for (int i = 0; i < n; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_fd) {
@@ -198,9 +247,17 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
   if (in_fd >= 0) close(in_fd);
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
+  if (result.hung) {
+    kill(pid, SIGKILL);
+    result.killed = true;
+  }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.term_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.peak_rss_kb = usage.ru_maxrss;
   return result;
 }
 

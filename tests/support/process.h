@@ -16,6 +16,10 @@ struct RunResult {
   // after a prompt before it had its answer.
   size_t replies_sent = 0;
   bool ran_ahead = false;
+  int term_signal = 0;      // the signal that ended the process, 0 when it exited
+  bool killed = false;      // ended by the runner: a kill option fired, or it hung
+  bool hung = false;        // silent for two minutes; killed then
+  long peak_rss_kb = 0;     // the child's peak resident memory (wait4's ru_maxrss)
 };
 
 // One exchange of a dialogue: the tool's prompt (the end of its output so
@@ -39,10 +43,25 @@ struct RunOptions {
   // quiet_ms; after the last answer standard input is closed.
   std::vector<Reply> replies;
   int quiet_ms = 300;
+  // The child runs as this user and group (no supplementary groups); -1
+  // keeps ours. Dropping to another user needs root.
+  int uid = -1;
+  int gid = -1;
+  // RLIMIT_FSIZE of the child in bytes, -1 for the inherited limit. SIGXFSZ
+  // is then ignored, so that a write past the limit fails with EFBIG
+  // instead of killing the process.
+  long long file_size_limit = -1;
+  // SIGKILL for the child after kill_after_ms, or once the file
+  // kill_when_file has at least kill_at_size bytes (checked every few
+  // milliseconds); -1 / empty: never.
+  int kill_after_ms = -1;
+  std::string kill_when_file;
+  long long kill_at_size = 0;
 };
 
-// Runs command (program and arguments, no shell) and waits for it. The
-// child starts with the default action for SIGPIPE, as from a shell.
+// Runs command (program and arguments, no shell; searched in PATH) and
+// waits for it. The child starts with the default action for SIGPIPE, as
+// from a shell. A child that stays silent for two minutes is killed.
 RunResult Run(const std::vector<std::string>& command, const RunOptions& options = {});
 
 // The command prefix that starts a tool: the words of the environment
