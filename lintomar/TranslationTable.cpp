@@ -183,6 +183,7 @@ bool TTranslationTable::TryAddFolded(std::string_view identifier, std::string_vi
   const Ref ref = Append(identifier, text);
   slots_[slot] = static_cast<uint64_t>(tag) << 32 | (static_cast<uint64_t>(ref) + 1);
   ++count_;
+  longest_ = std::max(longest_, identifier.size());
   order_.clear();
   return true;
 }
@@ -192,7 +193,9 @@ void TTranslationTable::Add(std::string_view identifier, std::string_view text) 
 }
 
 const char* TTranslationTable::Find(std::string_view identifier) const {
-  if (count_ == 0) return nullptr;
+  // Folding keeps the length, so a longer identifier is not there; a huge
+  // DRC line is then not folded into a copy of its own size.
+  if (count_ == 0 || identifier.size() > longest_) return nullptr;
   std::string& folded = ThreadScratch().folded;
   rtl::AnsiFoldCase(identifier, folded);
   const uint64_t slot = slots_[Probe(TagOf(folded), identifier, folded)];
@@ -221,6 +224,7 @@ TTranslationTable::Ref TTranslationTable::RefAt(int index) {
 }
 
 int TTranslationTable::IndexOf(std::string_view identifier) {
+  if (identifier.size() > longest_) return -1;
   Order();
   const auto it = std::lower_bound(order_.begin(), order_.end(), identifier, [this](Ref ref, std::string_view id) {
     return rtl::AnsiCompareText(IdentifierOf(RecordAt(ref)), id) < 0;
@@ -243,6 +247,7 @@ void TTranslationTable::Free() {
   order_.clear();
   order_.shrink_to_fit();
   count_ = 0;
+  longest_ = 0;
 }
 
 void ListTranslations(TTranslationTable& table, rtl::LineWriter& out) {

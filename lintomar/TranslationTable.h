@@ -85,6 +85,7 @@ class TTranslationTable {
 
   std::vector<Chunk> chunks_;
   size_t count_ = 0;
+  size_t longest_ = 0;  // bytes of the longest identifier
   // Open addressing with linear probing, at most half full. A slot holds
   // the upper 32 bits of the hash of the folded identifier (its home slot is
   // their top bits) and the entry's reference plus one; 0 is empty.
