@@ -1,7 +1,8 @@
 // The command-line tokenizer and TCommandLineParser over any command-line
 // bytes. Input: one selector byte (bit 0: code page 932, bits 1-4: the
-// parameter at which a derived handler throws, 0 for none), then the command
-// line.
+// parameter at which a derived handler throws, 0 for none, bit 5: the rest
+// is split arguments), then the command line, or the arguments with a NUL
+// after each.
 //
 // Properties: the walk with NextParam ends, moving forward, inside the text;
 // no parameter holds a double quote and none after the program name is
@@ -9,6 +10,9 @@
 // exactly those parameters, a leading "-" or "/" (not a lead byte) taken off
 // as the switch mark, is_last on the last one only; a handler that throws
 // stops the parse there, the parser is released and the failure arrives.
+// Split arguments joined by rtl::JoinCommandLine come back from the
+// tokenizer as they were, without their double quotes and without the
+// arguments left empty.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/cmdline.h"
 #include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "shared/UKQCommandLineParser.h"
@@ -56,7 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   fuzz::SelectCodePage(data[0]);
   const int fail_at = (data[0] >> 1) & 0x0F;
-  const std::string_view cmdline(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string_view cmdline(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  std::string joined;
+  if (data[0] & 0x20) {
+    std::vector<std::string> args, expected;
+    for (size_t start = 0; start < cmdline.size();) {
+      size_t end = cmdline.find('\0', start);
+      if (end == std::string_view::npos) end = cmdline.size();
+      args.emplace_back(cmdline.substr(start, end - start));
+      std::string kept;
+      for (const char c : args.back())
+        if (c != '"') kept.push_back(c);
+      if (!kept.empty()) expected.push_back(kept);
+      start = end + 1;
+    }
+    joined = rtl::JoinCommandLine(args);
+    const int count = static_cast<int>(expected.size()) - 1;
+    FUZZ_CHECK(ParamCountOf(joined) == (count < 0 ? 0 : count));
+    for (int i = 0; i <= count; ++i) FUZZ_CHECK(ParamStrOf(joined, i) == expected[static_cast<size_t>(i)]);
+    cmdline = joined;  // and the properties of any command line below
+  }
   const std::string text(cmdline.substr(0, cmdline.find('\0')));
 
   // The raw walk: every step moves forward until the empty parameter that

@@ -1,7 +1,10 @@
 // LoadTranslationFile over any CSV bytes. Input: one selector byte (bit 0:
-// code page 932, bits 1-2: translation column 1, 2, 0 or -1), then the file.
-// The function reads a named file, so each run writes the bytes to one
-// temporary file of this process.
+// code page 932, bits 1-2: translation column 1, 2, 0 or -1, bits 3-7: a
+// line count n), then the CSV text. With n = 0 the text is one file; else
+// its first n lines are a first file, the rest a second one, loaded into the
+// same table after a lookup in it (as a run does with two CSV files and the
+// table already sorted). The function reads named files, so each run writes
+// the bytes to temporary files of this process.
 //
 // Properties: the only failure is the duplicate identifier (rtl::Exception),
 // named with its file and line, at the first record whose identifier equals
@@ -32,12 +35,14 @@
 
 namespace {
 
-std::string g_path;
+std::string g_paths[2];
 
-void RemoveFile() { std::remove(g_path.c_str()); }
+void RemoveFiles() {
+  for (const auto& path : g_paths) std::remove(path.c_str());
+}
 
-void WriteFile(const std::string& content) {
-  std::FILE* f = std::fopen(g_path.c_str(), "wb");
+void WriteFile(const std::string& path, std::string_view content) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   FUZZ_CHECK(f != nullptr);
   FUZZ_CHECK(std::fwrite(content.data(), 1, content.size(), f) == content.size());
   FUZZ_CHECK(std::fclose(f) == 0);
@@ -51,8 +56,11 @@ struct Record {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::FixLocale();
-  g_path = (std::filesystem::temp_directory_path() / ("csv_load_fuzz-" + std::to_string(getpid()) + ".csv")).string();
-  std::atexit(RemoveFile);
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "csv_load_fuzz-" + std::to_string(getpid()) + "-" + std::to_string(i + 1) + ".csv";
+    g_paths[i] = (std::filesystem::temp_directory_path() / name).string();
+  }
+  std::atexit(RemoveFiles);
   return 0;
 }
 
@@ -62,44 +70,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int kColumns[] = {1, 2, 0, -1};
   ResetRunSettings();
   TranslationColumn = kColumns[(data[0] >> 1) & 3];
-  const std::string content(reinterpret_cast<const char*>(data) + 1, size - 1);
-  WriteFile(content);
+  const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const size_t first_lines = data[0] >> 3;
+  std::string_view files[2] = {content, {}};
+  if (first_lines > 0) {
+    size_t end = 0;
+    for (size_t n = 0; n < first_lines && end != std::string_view::npos; ++n) {
+      end = content.find('\n', end);
+      if (end != std::string_view::npos) ++end;
+    }
+    if (end != std::string_view::npos) {
+      files[0] = content.substr(0, end);
+      files[1] = content.substr(end);
+    }
+  }
+  const int file_count = first_lines > 0 ? 2 : 1;
+  for (int f = 0; f < file_count; ++f) WriteFile(g_paths[f], files[f]);
 
-  // What the file should give: the records loaded, and the duplicate that
+  // What the files should give: the records loaded, and the duplicate that
   // stops the load, if any.
   std::vector<Record> loaded;
   std::string duplicate;
+  int duplicate_file = -1;
   long duplicate_line = 0;
-  const std::vector<std::string> lines = fuzz::SplitTextLines(content);
-  for (size_t n = 0; n < lines.size() && duplicate_line == 0; ++n) {
-    const std::string& line = lines[n];
-    if (line.empty() || line[0] == ';') continue;
-    std::vector<std::string> fields;
-    CsvLineToStrings(line, fields);
-    Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
-    if (record.identifier.empty() || record.translation.empty()) continue;
-    for (const auto& earlier : loaded) {
-      if (rtl::AnsiCompareText(earlier.identifier, record.identifier) == 0) {
-        duplicate = record.identifier;
-        duplicate_line = static_cast<long>(n + 1);
-        break;
+  for (int f = 0; f < file_count && duplicate_line == 0; ++f) {
+    const std::vector<std::string> lines = fuzz::SplitTextLines(files[f]);
+    for (size_t n = 0; n < lines.size() && duplicate_line == 0; ++n) {
+      const std::string& line = lines[n];
+      if (line.empty() || line[0] == ';') continue;
+      std::vector<std::string> fields;
+      CsvLineToStrings(line, fields);
+      Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
+      if (record.identifier.empty() || record.translation.empty()) continue;
+      for (const auto& earlier : loaded) {
+        if (rtl::AnsiCompareText(earlier.identifier, record.identifier) == 0) {
+          duplicate = record.identifier;
+          duplicate_file = f;
+          duplicate_line = static_cast<long>(n + 1);
+          break;
+        }
       }
+      if (duplicate_line == 0) loaded.push_back(std::move(record));
     }
-    if (duplicate_line == 0) loaded.push_back(std::move(record));
   }
 
   TTranslationTable table;
   bool failed = false;
-  try {
-    LoadTranslationFile(g_path, table);
-  } catch (const rtl::Exception& e) {
-    failed = true;
-    FUZZ_CHECK(duplicate_line != 0);
-    FUZZ_CHECK(e.Message() == DuplicateIdentifierText(duplicate, g_path, duplicate_line));
-  } catch (...) {
-    FUZZ_CHECK(!"a failure other than rtl::Exception");
+  int failed_file = -1;
+  for (int f = 0; f < file_count && !failed; ++f) {
+    try {
+      if (f > 0) table.IndexOf("probe");  // sorts the table before the next file
+      LoadTranslationFile(g_paths[f], table);
+    } catch (const rtl::Exception& e) {
+      failed = true;
+      failed_file = f;
+      FUZZ_CHECK(duplicate_line != 0);
+      FUZZ_CHECK(e.Message() == DuplicateIdentifierText(duplicate, g_paths[f], duplicate_line));
+    } catch (...) {
+      FUZZ_CHECK(!"a failure other than rtl::Exception");
+    }
   }
   FUZZ_CHECK(failed == (duplicate_line != 0));
+  FUZZ_CHECK(failed_file == duplicate_file);
 
   FUZZ_CHECK(table.Count() == static_cast<int>(loaded.size()));
   for (const auto& record : loaded) {

@@ -23,6 +23,11 @@ declare -A max_len=(
   [csv_load_fuzz]=4096
   [registry_fuzz]=4096
 )
+# The CSV split runs at full length at once (no slow growth of the length
+# limit), so that fields over the limit come up within a short run.
+declare -A extra=(
+  [csv_split_fuzz]="-len_control=0"
+)
 targets=(${FUZZ_TARGETS:-cmdline_fuzz csv_split_fuzz drc_fuzz csv_load_fuzz registry_fuzz})
 for t in "${targets[@]}"; do
   [ -n "${max_len[$t]:-}" ] || { echo "fuzz: unknown target '$t'" >&2; exit 2; }
@@ -45,7 +50,7 @@ run_target() {
   cp fuzz/corpus/"$t"/* "$dir/corpus/"
   local status=0
   "$bin/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
+    -print_final_stats=1 ${extra[$t]:-} -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1 || status=$?
   echo "$status" >"$dir/status"
 }
 
