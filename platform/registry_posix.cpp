@@ -6,12 +6,14 @@
 // (@ names the default value). Texts escape \\ \" \n \r \t \0 and \xHHHH
 // (one UTF-16 unit). A line "#arch=win64" marks a 64-bit prefix, whose 32-bit
 // view finds Software\X under Software\Wow6432Node\X.
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/registry.h"
+#include "platform/registry_wine.h"
 #include "platform/windows_path.h"
 
 namespace rtl {
@@ -91,7 +93,7 @@ bool ParseEscaped(std::string_view line, size_t& pos, char terminator, std::u32s
   return true;
 }
 
-std::vector<std::string_view> SplitLines(const std::string& content) {
+std::vector<std::string_view> SplitLines(std::string_view content) {
   std::vector<std::string_view> lines;
   std::string_view rest(content);
   while (!rest.empty()) {
@@ -117,6 +119,20 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   }
 }
 
+// The key as a 32-bit program sees it: in a 64-bit prefix, Software\X is
+// Software\Wow6432Node\X.
+std::u32string ThirtyTwoBitView(const std::string& key, bool win64) {
+  std::u32string path = AnsiToUnicode(key);
+  while (!path.empty() && path.front() == U'\\') path.erase(0, 1);
+  const std::u32string software = U"Software";
+  if (win64 && path.size() >= software.size() &&
+      SameIgnoringCase(std::u32string_view(path).substr(0, software.size()), software) &&
+      (path.size() == software.size() || path[software.size()] == U'\\')) {
+    path.insert(software.size(), U"\\Wow6432Node");
+  }
+  return path;
+}
+
 class WineRegistry : public Registry {
  public:
   explicit WineRegistry(std::string prefix) : prefix_(std::move(prefix)) {}
@@ -131,82 +147,14 @@ class WineRegistry : public Registry {
     if (root_ != RegistryRoot::LocalMachine || prefix_.empty()) return false;
     std::string content;
     if (!ReadWholeFile(prefix_ + "/system.reg", content)) return false;
-    const std::vector<std::string_view> lines = SplitLines(content);
-
-    bool win64 = false;
-    for (std::string_view line : lines) {
-      if (line == "#arch=win64") win64 = true;
-      if (!line.empty() && line[0] == '[') break;
-    }
-    const std::u32string target = ThirtyTwoBitView(key, win64);
-
-    // The key exists when a section names it or a key below it.
-    bool found = false;
-    bool in_key = false;
-    for (std::string_view line : lines) {
-      if (!line.empty() && line[0] == '[') {
-        size_t pos = 1;
-        std::u32string name;
-        in_key = false;
-        if (!ParseEscaped(line, pos, ']', name)) continue;
-        if (SameIgnoringCase(name, target)) {
-          found = in_key = true;
-        } else if (name.size() > target.size() && name[target.size()] == U'\\' &&
-                   SameIgnoringCase(std::u32string_view(name).substr(0, target.size()), target)) {
-          found = true;
-        }
-      } else if (in_key && !line.empty() && (line[0] == '"' || line[0] == '@')) {
-        values_.emplace_back(line);
-      }
-    }
-    if (!found) values_.clear();
-    return found;
+    return wine_registry::FindKey(content, key, values_);
   }
 
   std::string ReadString(const std::string& name) override {
-    const std::u32string wanted = AnsiToUnicode(name);
-    for (const std::string& line : values_) {
-      size_t pos = 1;
-      std::u32string value_name;
-      if (line[0] == '@') {
-        if (!wanted.empty()) continue;
-      } else if (!ParseEscaped(line, pos, '"', value_name) || !SameIgnoringCase(value_name, wanted)) {
-        continue;
-      }
-      if (pos >= line.size() || line[pos] != '=') continue;
-      std::string_view data = std::string_view(line).substr(pos + 1);
-      for (std::string_view kind : {"str(1):", "str(2):"}) {
-        if (data.substr(0, kind.size()) == kind) data.remove_prefix(kind.size());
-      }
-      if (data.empty() || data[0] != '"') {
-        throw Exception("Registry value \"" + name + "\" does not hold text");
-      }
-      size_t text_pos = 1;
-      std::u32string text;
-      if (!ParseEscaped(data, text_pos, '"', text)) {
-        throw Exception("Registry value \"" + name + "\" cannot be read: its entry in \"" + prefix_ +
-                        "/system.reg\" is malformed");
-      }
-      return UnicodeToAnsi(std::u32string_view(text).substr(0, text.find(U'\0')));
-    }
-    return std::string();
+    return wine_registry::ReadValue(values_, name, prefix_ + "/system.reg");
   }
 
  private:
-  // The key as a 32-bit program sees it: in a 64-bit prefix, Software\X is
-  // Software\Wow6432Node\X.
-  static std::u32string ThirtyTwoBitView(const std::string& key, bool win64) {
-    std::u32string path = AnsiToUnicode(key);
-    while (!path.empty() && path.front() == U'\\') path.erase(0, 1);
-    const std::u32string software = U"Software";
-    if (win64 && path.size() >= software.size() &&
-        SameIgnoringCase(std::u32string_view(path).substr(0, software.size()), software) &&
-        (path.size() == software.size() || path[software.size()] == U'\\')) {
-      path.insert(software.size(), U"\\Wow6432Node");
-    }
-    return path;
-  }
-
   void CloseKey() { values_.clear(); }
 
   std::string prefix_;
@@ -215,6 +163,73 @@ class WineRegistry : public Registry {
 };
 
 }  // namespace
+
+namespace wine_registry {
+
+bool FindKey(std::string_view content, const std::string& key, std::vector<std::string>& values) {
+  values.clear();
+  const std::vector<std::string_view> lines = SplitLines(content);
+
+  bool win64 = false;
+  for (std::string_view line : lines) {
+    if (line == "#arch=win64") win64 = true;
+    if (!line.empty() && line[0] == '[') break;
+  }
+  const std::u32string target = ThirtyTwoBitView(key, win64);
+
+  // The key exists when a section names it or a key below it.
+  bool found = false;
+  bool in_key = false;
+  for (std::string_view line : lines) {
+    if (!line.empty() && line[0] == '[') {
+      size_t pos = 1;
+      std::u32string name;
+      in_key = false;
+      if (!ParseEscaped(line, pos, ']', name)) continue;
+      if (SameIgnoringCase(name, target)) {
+        found = in_key = true;
+      } else if (name.size() > target.size() && name[target.size()] == U'\\' &&
+                 SameIgnoringCase(std::u32string_view(name).substr(0, target.size()), target)) {
+        found = true;
+      }
+    } else if (in_key && !line.empty() && (line[0] == '"' || line[0] == '@')) {
+      values.emplace_back(line);
+    }
+  }
+  if (!found) values.clear();
+  return found;
+}
+
+std::string ReadValue(const std::vector<std::string>& values, const std::string& name, const std::string& file_name) {
+  const std::u32string wanted = AnsiToUnicode(name);
+  for (const std::string& line : values) {
+    size_t pos = 1;
+    std::u32string value_name;
+    if (line[0] == '@') {
+      if (!wanted.empty()) continue;
+    } else if (!ParseEscaped(line, pos, '"', value_name) || !SameIgnoringCase(value_name, wanted)) {
+      continue;
+    }
+    if (pos >= line.size() || line[pos] != '=') continue;
+    std::string_view data = std::string_view(line).substr(pos + 1);
+    for (std::string_view kind : {"str(1):", "str(2):"}) {
+      if (data.substr(0, kind.size()) == kind) data.remove_prefix(kind.size());
+    }
+    if (data.empty() || data[0] != '"') {
+      throw Exception("Registry value \"" + name + "\" does not hold text");
+    }
+    size_t text_pos = 1;
+    std::u32string text;
+    if (!ParseEscaped(data, text_pos, '"', text)) {
+      throw Exception("Registry value \"" + name + "\" cannot be read: its entry in \"" + file_name +
+                      "\" is malformed");
+    }
+    return UnicodeToAnsi(std::u32string_view(text).substr(0, text.find(U'\0')));
+  }
+  return std::string();
+}
+
+}  // namespace wine_registry
 
 std::unique_ptr<Registry> CreateRegistry() { return CreateWineRegistry(WinePrefixFolder()); }
 

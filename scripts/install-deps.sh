@@ -11,6 +11,11 @@ command -v make >/dev/null || packages+=(make)
 [ -f /usr/include/gtest/gtest.h ] || packages+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 command -v i686-w64-mingw32-g++ >/dev/null || packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
+# The fuzz lane: clang 14, its libFuzzer and sanitizer runtimes, and
+# llvm-symbolizer for readable reports.
+command -v clang++-14 >/dev/null || packages+=(clang-14)
+dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
+command -v llvm-symbolizer-14 >/dev/null || packages+=(llvm-14)
 command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ] || packages+=(locales)
 i386=0
 if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null; then
@@ -39,7 +44,17 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   fi
 fi
 
-for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine; do
+for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
 done
+# The fuzzer runtime must link: a package split or a missing runtime would
+# otherwise only show as a failed build of the fuzz lane.
+fuzz_check=$(mktemp -d)
+trap 'rm -rf "$fuzz_check"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$fuzz_check/probe.cpp"
+if ! clang++-14 -fsanitize=fuzzer,address,undefined "$fuzz_check/probe.cpp" -o "$fuzz_check/probe" >"$fuzz_check/log" 2>&1; then
+  cat "$fuzz_check/log" >&2
+  echo "install-deps: clang++-14 cannot link a libFuzzer target (libclang-rt-14-dev missing or broken)" >&2
+  exit 1
+fi
 echo "install-deps: all tools present"

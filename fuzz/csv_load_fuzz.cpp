@@ -1,0 +1,151 @@
+// LoadTranslationFile over any CSV bytes. Input: one selector byte (bit 0:
+// code page 932, bits 1-2: translation column 1, 2, 0 or -1, bits 3-7: a
+// line count n), then the CSV text. With n = 0 the text is one file; else
+// its first n lines are a first file, the rest a second one, loaded into the
+// same table after a lookup in it (as a run does with two CSV files and the
+// table already sorted). The function reads named files, so each run writes
+// the bytes to temporary files of this process.
+//
+// Properties: the only failure is the duplicate identifier (rtl::Exception),
+// named with its file and line, at the first record whose identifier equals
+// (rtl::AnsiCompareText) one loaded before; every record before it with a
+// non-empty identifier and translation is in the table, with its first
+// spelling and its text, and nothing else is; the table lists its entries in
+// ascending order.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "lintomar/Failures.h"
+#include "lintomar/TranslationTable.h"
+#include "lintomar/UGlobals.h"
+#include "lintomar/ULintomar.h"
+#include "platform/exceptions.h"
+#include "platform/locale_compare.h"
+
+namespace {
+
+std::string g_paths[2];
+
+void RemoveFiles() {
+  for (const auto& path : g_paths) std::remove(path.c_str());
+}
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  FUZZ_CHECK(f != nullptr);
+  FUZZ_CHECK(std::fwrite(content.data(), 1, content.size(), f) == content.size());
+  FUZZ_CHECK(std::fclose(f) == 0);
+}
+
+struct Record {
+  std::string identifier, translation;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::FixLocale();
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = "csv_load_fuzz-" + std::to_string(getpid()) + "-" + std::to_string(i + 1) + ".csv";
+    g_paths[i] = (std::filesystem::temp_directory_path() / name).string();
+  }
+  std::atexit(RemoveFiles);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  fuzz::SelectCodePage(data[0]);
+  static const int kColumns[] = {1, 2, 0, -1};
+  ResetRunSettings();
+  TranslationColumn = kColumns[(data[0] >> 1) & 3];
+  const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const size_t first_lines = data[0] >> 3;
+  std::string_view files[2] = {content, {}};
+  if (first_lines > 0) {
+    size_t end = 0;
+    for (size_t n = 0; n < first_lines && end != std::string_view::npos; ++n) {
+      end = content.find('\n', end);
+      if (end != std::string_view::npos) ++end;
+    }
+    if (end != std::string_view::npos) {
+      files[0] = content.substr(0, end);
+      files[1] = content.substr(end);
+    }
+  }
+  const int file_count = first_lines > 0 ? 2 : 1;
+  for (int f = 0; f < file_count; ++f) WriteFile(g_paths[f], files[f]);
+
+  // What the files should give: the records loaded, and the duplicate that
+  // stops the load, if any.
+  std::vector<Record> loaded;
+  std::string duplicate;
+  int duplicate_file = -1;
+  long duplicate_line = 0;
+  for (int f = 0; f < file_count && duplicate_line == 0; ++f) {
+    const std::vector<std::string> lines = fuzz::SplitTextLines(files[f]);
+    for (size_t n = 0; n < lines.size() && duplicate_line == 0; ++n) {
+      const std::string& line = lines[n];
+      if (line.empty() || line[0] == ';') continue;
+      std::vector<std::string> fields;
+      CsvLineToStrings(line, fields);
+      Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
+      if (record.identifier.empty() || record.translation.empty()) continue;
+      for (const auto& earlier : loaded) {
+        if (rtl::AnsiCompareText(earlier.identifier, record.identifier) == 0) {
+          duplicate = record.identifier;
+          duplicate_file = f;
+          duplicate_line = static_cast<long>(n + 1);
+          break;
+        }
+      }
+      if (duplicate_line == 0) loaded.push_back(std::move(record));
+    }
+  }
+
+  TTranslationTable table;
+  bool failed = false;
+  int failed_file = -1;
+  for (int f = 0; f < file_count && !failed; ++f) {
+    try {
+      if (f > 0) table.IndexOf("probe");  // sorts the table before the next file
+      LoadTranslationFile(g_paths[f], table);
+    } catch (const rtl::Exception& e) {
+      failed = true;
+      failed_file = f;
+      FUZZ_CHECK(duplicate_line != 0);
+      FUZZ_CHECK(e.Message() == DuplicateIdentifierText(duplicate, g_paths[f], duplicate_line));
+    } catch (...) {
+      FUZZ_CHECK(!"a failure other than rtl::Exception");
+    }
+  }
+  FUZZ_CHECK(failed == (duplicate_line != 0));
+  FUZZ_CHECK(failed_file == duplicate_file);
+
+  FUZZ_CHECK(table.Count() == static_cast<int>(loaded.size()));
+  for (const auto& record : loaded) {
+    const int index = table.IndexOf(record.identifier);
+    FUZZ_CHECK(index >= 0);
+    FUZZ_CHECK(table.IdentifierAt(index) == record.identifier);
+    FUZZ_CHECK(table.TextAt(index) == record.translation);
+  }
+  for (int i = 0; i < table.Count(); ++i) {
+    FUZZ_CHECK(!table.IdentifierAt(i).empty());
+    FUZZ_CHECK(*table.TextAt(i) != '\0');
+    if (i > 0) FUZZ_CHECK(rtl::AnsiCompareText(table.IdentifierAt(i - 1), table.IdentifierAt(i)) < 0);
+  }
+  if (!duplicate.empty()) FUZZ_CHECK(table.IndexOf(duplicate) >= 0);
+  ResetRunSettings();
+  return 0;
+}

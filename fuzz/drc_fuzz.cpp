@@ -1,0 +1,143 @@
+// ExtractIdentifier and TranslateDrc over any DRC bytes, with a small fixed
+// translation table. Input: one selector byte (bit 0: code page 932), then
+// the DRC text.
+//
+// Properties of ExtractIdentifier, for every line: the identifier is the
+// stretch of the line that starts after its leading tabs and spaces; it is
+// empty exactly when the line holds only tabs and spaces; outside double-byte
+// pairs it holds no tab or space, and no comma after its first byte; the
+// byte behind it, if any, is a tab, space or comma.
+//
+// Properties of TranslateDrc: the output is the define lines at the top, the
+// two header lines after them (the second empty when the text ends first),
+// then one line per body line that is not blank (only tabs and spaces):
+// "END" lines and untranslated entries as they are, each untranslated entry
+// with one report "No translation for <line without its first byte>",
+// translated entries as <tab>identifier,<tab>"text" with the table's text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "lintomar/Lintomar.h"
+#include "lintomar/UGlobals.h"
+#include "lintomar/ULintomar.h"
+#include "platform/dbcs.h"
+#include "platform/locale_compare.h"
+#include "platform/text_file.h"
+
+namespace {
+
+const std::pair<const char*, const char*> kTable[] = {
+    {"Unit1_SHello", "Hallo"},
+    {"Unit1_SBye", "Tschuess"},
+    {",x", "komma"},
+    {"#define", "D"},
+    {"BEGIN", "Anfang"},
+    {"Unit1_\x82,X", "\x83\x65\x83\x58"},
+    {"\xC4rger", "\xE4rger \"%s\""},
+};
+
+bool IsTabOrSpace(char c) { return c == '\t' || c == ' '; }
+
+bool OnlyTabsAndSpaces(std::string_view line) {
+  for (const char c : line)
+    if (!IsTabOrSpace(c)) return false;
+  return true;
+}
+
+void CheckIdentifier(std::string_view line, const std::string& id) {
+  size_t lead = 0;
+  while (lead < line.size() && IsTabOrSpace(line[lead])) ++lead;
+  FUZZ_CHECK(id.empty() == OnlyTabsAndSpaces(line));
+  FUZZ_CHECK(line.substr(lead, id.size()) == id);
+  if (id.empty()) return;
+  for (size_t i = 0; i < id.size();) {
+    const char c = id[i];
+    if (rtl::IsDBCSLeadByte(static_cast<uint8_t>(c))) {
+      i += 2;
+      continue;
+    }
+    FUZZ_CHECK(!IsTabOrSpace(c));
+    FUZZ_CHECK(c != ',' || i == 0);
+    ++i;
+  }
+  const size_t behind = lead + id.size();
+  if (behind < line.size()) FUZZ_CHECK(IsTabOrSpace(line[behind]) || line[behind] == ',');
+}
+
+bool IsDefine(std::string_view line) { return line.substr(0, 7) == "#define"; }
+
+bool IsEnd(std::string_view line) {
+  if (line.size() < 3) return false;
+  auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+  return up(line[0]) == 'E' && up(line[1]) == 'N' && up(line[2]) == 'D';
+}
+
+// The table text of identifier, by the comparison the table promises.
+const char* Lookup(std::string_view identifier) {
+  for (const auto& [id, text] : kTable)
+    if (rtl::AnsiCompareText(id, identifier) == 0) return text;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::FixLocale();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  fuzz::SelectCodePage(data[0]);
+  const std::string drc(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::vector<std::string> lines = fuzz::SplitTextLines(drc);
+  for (const auto& line : lines) CheckIdentifier(line, ExtractIdentifier(line));
+
+  CreateRunState();
+  for (const auto& [id, text] : kTable) Translations->Add(id, text);
+  rtl::StringLineReader input(drc);
+  rtl::StringLineWriter output, log;
+  TranslateDrc(input, output, &log);
+  const std::vector<std::string> out = fuzz::SplitWrittenLines(output.Content());
+  const std::vector<std::string> reports = fuzz::SplitWrittenLines(log.Content());
+
+  size_t i = 0;  // input line
+  size_t o = 0;  // output line
+  size_t r = 0;  // report
+  auto next_out = [&]() -> const std::string& {
+    FUZZ_CHECK(o < out.size());
+    return out[o++];
+  };
+  while (i < lines.size()) {
+    const std::string& line = lines[i++];
+    FUZZ_CHECK(next_out() == line);
+    if (IsDefine(line)) continue;
+    FUZZ_CHECK(next_out() == (i < lines.size() ? lines[i++] : std::string()));
+    break;
+  }
+  for (; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (IsEnd(line)) {
+      FUZZ_CHECK(next_out() == line);
+      continue;
+    }
+    if (OnlyTabsAndSpaces(line)) continue;
+    const std::string id = ExtractIdentifier(line);
+    const char* text = Lookup(id);
+    if (text == nullptr) {
+      FUZZ_CHECK(next_out() == line);
+      FUZZ_CHECK(r < reports.size() && reports[r++] == "No translation for " + line.substr(1));
+    } else {
+      FUZZ_CHECK(next_out() == "\t" + id + ",\t\"" + text + "\"");
+    }
+  }
+  FUZZ_CHECK(o == out.size());
+  FUZZ_CHECK(r == reports.size());
+  FreeRunState();
+  return 0;
+}
