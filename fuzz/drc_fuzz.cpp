@@ -14,6 +14,8 @@
 // "END" lines and untranslated entries as they are, each untranslated entry
 // with one report "No translation for <line without its first byte>",
 // translated entries as <tab>identifier,<tab>"text" with the table's text.
+// The same merge cut into blocks of a few bytes over three worker threads
+// writes the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "lintomar/LineBlocks.h"
 #include "lintomar/Lintomar.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
@@ -138,6 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(o == out.size());
   FUZZ_CHECK(r == reports.size());
+
+  rtl::StringLineReader threaded_input(drc);
+  rtl::StringLineWriter threaded_output, threaded_log;
+  const TBlockSettings tiny{size_t{1} << ((data[0] >> 1) & 7), 3};
+  TranslateDrc(threaded_input, threaded_output, &threaded_log, tiny);
+  FUZZ_CHECK(threaded_output.Content() == output.Content());
+  FUZZ_CHECK(threaded_log.Content() == log.Content());
   FreeRunState();
   return 0;
 }
