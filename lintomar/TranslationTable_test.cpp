@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/dbcs.h"
 #include "platform/locale_compare.h"
 #include "platform/text_file.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 std::vector<std::string> Identifiers(TTranslationTable& table) {
   std::vector<std::string> ids;
@@ -106,6 +110,191 @@ TEST(TranslationTable, FreeEmptiesTheTable) {
   EXPECT_EQ(table.IndexOf("A"), -1);
   table.Add("A", "again");
   EXPECT_STREQ(table.TextAt(0), "again");
+}
+
+// Adds identifier by its folded form and tag, as the threaded CSV load does.
+bool TryAddFolded(TTranslationTable& table, const std::string& identifier, const std::string& text) {
+  std::string folded;
+  rtl::AnsiFoldCase(identifier, folded);
+  return table.TryAddFolded(identifier, folded, TTranslationTable::TagOf(folded), text);
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// Two identifiers are one entry exactly when AnsiCompareText finds them
+// equal: for the lookup of the merge, both ways of adding and the index.
+TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
+  const struct {
+    int code_page;
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {1252, "Unit1_SHello", "UNIT1_SHELLO", true},
+      {1252, "Unit1_SHello", "unit1_shello", true},
+      {1252, "Unit1_SHello", "Unit1_SHellp", false},
+      {1252, "\xC4rger", "\xE4rger", true},                          // A and a with diaeresis
+      {1252, "\xC4rger", "\xE4RGER", true},
+      {1252, "\xC0\xC9\xD6\xD8\xDE", "\xE0\xE9\xF6\xF8\xFE", true},  // Latin-1 capitals
+      {1252, "\x8A\x8C\x8E\x9F", "\x9A\x9C\x9E\xFF", true},          // S/OE/Z caron, Y diaeresis
+      {1252, "\xC4rger", "Arger", false},
+      {1252, "\xD7", "\xF7", false},  // multiplication and division signs
+      {1252, "\xDF", "SS", false},
+      {1252, "a b", "ab", false},
+      {1252, "a\0b"s, "A\0B"s, true},
+      {1252, "a\0b"s, "a\0c"s, false},
+      {932, "ABC_x", "abc_X", true},
+      {932, "\xC4", "\xE4", false},            // half-width katakana, not Latin-1
+      {932, "\x83\x41", "\x83\x61", false},    // second bytes are no letters
+      {932, "x\x83" "A", "X\x83" "A", true},  // a letter outside the pair folds
+  };
+  for (const auto& c : cases) {
+    rtl::SetAnsiCodePageOverride(c.code_page);
+    SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
+    ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";
+    for (const bool folded_add : {false, true}) {
+      TTranslationTable table;
+      ASSERT_TRUE(folded_add ? TryAddFolded(table, c.a, "first") : table.TryAdd(c.a, "first"));
+      const char* found = table.Find(c.b);
+      EXPECT_EQ(found != nullptr, c.equal);
+      if (found != nullptr) {
+        EXPECT_STREQ(found, "first");
+      }
+      EXPECT_EQ(table.IndexOf(c.b) == 0, c.equal);
+      EXPECT_EQ(table.TryAdd(c.b, "second"), !c.equal);
+      EXPECT_EQ(TryAddFolded(table, c.b, "third"), false);  // present now in any case
+      EXPECT_EQ(table.Count(), c.equal ? 1 : 2);
+      EXPECT_STREQ(table.Find(c.a), "first");
+    }
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+TEST(TranslationTable, FindOfAbsentIdentifiers) {
+  TTranslationTable table;
+  EXPECT_EQ(table.Find("A"), nullptr);
+  EXPECT_EQ(table.Find(""), nullptr);
+  table.Add("Unit1_SHello", "Hallo");
+  table.Add("B", "b");
+  table.Add("E", "");  // an empty text is still a text
+  for (const std::string& absent : {"Unit1_SHell"s, "Unit1_SHello "s, "Unit1_SHelloX"s, " B"s, "C"s, ""s,
+                                    std::string(1 << 20, 'B'), "Unit1_SHello"s + std::string(5000, 'x')}) {
+    EXPECT_EQ(table.Find(absent), nullptr) << absent.substr(0, 40);
+    EXPECT_EQ(table.IndexOf(absent), -1) << absent.substr(0, 40);
+  }
+  EXPECT_STREQ(table.Find("unit1_shello"), "Hallo");
+  EXPECT_STREQ(table.Find("b"), "b");
+  ASSERT_NE(table.Find("e"), nullptr);
+  EXPECT_STREQ(table.Find("e"), "");
+
+  // Refilled after a Free: found whether longer or shorter than the entries before.
+  table.Free();
+  EXPECT_EQ(table.Find("Unit1_SHello"), nullptr);
+  table.Add("A", "a");
+  EXPECT_EQ(table.Find("Unit1_SHello"), nullptr);
+  table.Add("Unit1_SHello_Longer", "longer");
+  EXPECT_STREQ(table.Find("UNIT1_SHELLO_LONGER"), "longer");
+  EXPECT_EQ(table.IndexOf("unit1_shello_longer"), 1);
+}
+
+// Index reads between the additions: the order made for them must be made
+// again after each addition, and a refused duplicate changes nothing.
+TEST(TranslationTable, IndexOrderAfterEveryAddition) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 250; ++i) {
+    const std::string id = "Unit" + std::to_string(i * 7919 % 251) + (i % 2 == 0 ? "_SCaption" : "_sname");
+    ids.push_back(i % 3 == 0 ? Upper(id) : id);
+  }
+  TTranslationTable table;
+  for (size_t n = 0; n < ids.size(); ++n) {
+    ASSERT_TRUE(table.TryAdd(ids[n], "t" + ids[n]));
+    const int index = table.IndexOf(ids[n]);
+    ASSERT_GE(index, 0) << ids[n];
+    EXPECT_EQ(table.IdentifierAt(index), ids[n]);
+    EXPECT_STREQ(table.TextAt(index), ("t" + ids[n]).c_str());
+    EXPECT_FALSE(table.TryAdd(ids[n / 2], "again"));
+    ASSERT_EQ(table.Count(), static_cast<int>(n + 1));
+    for (int i = 1; i < table.Count(); ++i)
+      ASSERT_LT(rtl::AnsiCompareText(table.IdentifierAt(i - 1), table.IdentifierAt(i)), 0)
+          << "after " << n << " at " << i;
+  }
+}
+
+// Many entries: the hash table grows many times and the arena takes many
+// chunks; every entry stays findable, in any letter case. After Free the
+// table takes entries again.
+TEST(TranslationTable, GrowsAndIsRefilledAfterFree) {
+  constexpr int kCount = 80000;
+  auto id_of = [](int i) { return (i % 2 == 0 ? "Form" : "UNIT") + std::to_string(i) + "_SCaption"; };
+  auto text_of = [](int i) {
+    return std::string(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26)) + std::to_string(i);
+  };
+  TTranslationTable table;
+  for (int i = 0; i < kCount; ++i) {
+    const bool added = i % 2 == 0 ? table.TryAdd(id_of(i), text_of(i)) : TryAddFolded(table, id_of(i), text_of(i));
+    ASSERT_TRUE(added) << i;
+  }
+  ASSERT_EQ(table.Count(), kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const char* text = table.Find(Lower(id_of(i)));
+    ASSERT_NE(text, nullptr) << i;
+    ASSERT_EQ(text, text_of(i)) << i;
+  }
+  EXPECT_FALSE(table.TryAdd(Lower(id_of(kCount - 1)), "again"));
+  EXPECT_EQ(table.Find("Form" + std::to_string(kCount) + "_SCaption"), nullptr);
+
+  table.Free();
+  EXPECT_EQ(table.Count(), 0);
+  EXPECT_EQ(table.Find(id_of(0)), nullptr);
+  EXPECT_EQ(table.Find(id_of(kCount - 1)), nullptr);
+  for (int i = 0; i < 3000; ++i) ASSERT_TRUE(table.TryAdd(id_of(i), "new" + std::to_string(i))) << i;
+  EXPECT_EQ(table.Count(), 3000);
+  for (int i = 0; i < 3000; ++i) ASSERT_STREQ(table.Find(id_of(i)), ("new" + std::to_string(i)).c_str()) << i;
+  EXPECT_EQ(table.Find(id_of(3000)), nullptr);
+  EXPECT_EQ(table.IndexOf(id_of(3000)), -1);
+}
+
+// Records of about, exactly and more than an arena chunk (4 MiB), among
+// small ones: each is kept whole, and the index walks over all of them.
+TEST(TranslationTable, RecordsLongerThanAChunk) {
+  constexpr size_t kChunk = size_t{4} << 20;
+  constexpr size_t kHeader = 8;  // the two sizes in front of a record
+  auto text_of = [](size_t size, char c) {
+    std::string text(size, c);
+    for (size_t i = 0; i < size; i += 4099) text[i] = static_cast<char>('0' + i % 10);
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::string>> entries = {
+      {"A_small", "a"},
+      {"B_nine_mib", text_of(9 * (size_t{1} << 20) + 5, 'b')},
+      {"C_small", "c"},
+      {"D", text_of(kChunk - kHeader - 1 - 1, 'd')},  // a record of exactly one chunk
+      {"E_small", "e"},
+      {"F", text_of(kChunk - kHeader - 1 - 1 + 4, 'f')},  // one unit of four bytes more
+      {"G_small", "g"},
+      {std::string(300000, 'H'), "long identifier"},
+      {"I_small", "i"},
+  };
+  TTranslationTable table;
+  for (const auto& [id, text] : entries) ASSERT_TRUE(table.TryAdd(id, text)) << id.substr(0, 20);
+  ASSERT_EQ(table.Count(), static_cast<int>(entries.size()));
+  for (int i = 0; i < table.Count(); ++i) {
+    SCOPED_TRACE(entries[static_cast<size_t>(i)].first.substr(0, 20));
+    // Listed in the order added: the identifiers are ascending already.
+    EXPECT_TRUE(table.IdentifierAt(i) == entries[static_cast<size_t>(i)].first);
+    EXPECT_TRUE(table.TextAt(i) == entries[static_cast<size_t>(i)].second);
+    const char* found = table.Find(entries[static_cast<size_t>(i)].first);
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found == entries[static_cast<size_t>(i)].second);
+  }
+  EXPECT_STREQ(table.Find(std::string(300000, 'h')), "long identifier");
 }
 
 TEST(ListTranslations, WritesHeadingAndEntriesUnescaped) {

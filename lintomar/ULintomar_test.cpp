@@ -170,6 +170,89 @@ TEST_F(LoadTranslationFileTest, DuplicateNamesIdentifierFileAndLine) {
   EXPECT_EQ(table.IndexOf("C"), -1);
 }
 
+// A CSV file of many lines, loaded in many blocks over several threads:
+// records with both line ends and quoted fields, comment lines, empty lines
+// and a last line without a line end. ids[n] is the identifier that line n
+// (from 1) adds, empty for a line that adds nothing.
+struct ManyLinesCsv {
+  std::string content;
+  std::vector<std::string> ids;
+  std::vector<std::pair<std::string, std::string>> entries;  // in the order of the file
+};
+
+ManyLinesCsv MakeManyLinesCsv(int lines, int duplicate_line = 0) {
+  ManyLinesCsv csv;
+  csv.ids.emplace_back();  // no line 0
+  for (int n = 1; n <= lines; ++n) {
+    const std::string end = n == lines ? "" : n % 4 == 0 ? "\n" : "\r\n";
+    if (n % 101 == 0) {
+      csv.content += "; comment " + std::to_string(n) + end;
+      csv.ids.emplace_back();
+    } else if (n % 97 == 0) {
+      csv.content += end;
+      csv.ids.emplace_back();
+    } else {
+      const std::string id = n == duplicate_line ? "unit1_scaption" : "Unit" + std::to_string(n) + "_SCaption";
+      const std::string text = "Text " + std::to_string(n) + (n % 3 == 0 ? ", with a comma" : "");
+      csv.content += id + (n % 3 == 0 ? ",\"" + text + "\"" : "," + text) + ",old" + end;
+      csv.ids.push_back(id);
+      csv.entries.emplace_back(id, text);
+    }
+  }
+  return csv;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(TTranslationTable& table) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int i = 0; i < table.Count(); ++i) entries.emplace_back(table.IdentifierAt(i), table.TextAt(i));
+  return entries;
+}
+
+TEST_F(LoadTranslationFileTest, LargeFileInBlocksGivesEveryRecord) {
+  const ManyLinesCsv csv = MakeManyLinesCsv(20000);
+  ASSERT_GT(csv.content.size(), size_t{4} << 17) << "the file should take several blocks";
+  const std::string path = dir_ / "large.csv";
+  WriteFile(path, csv.content);
+  TTranslationTable loaded, expected;
+  LoadTranslationFile(path, loaded);
+  for (const auto& [id, text] : csv.entries) expected.Add(id, text);
+  ASSERT_EQ(loaded.Count(), expected.Count());
+  EXPECT_TRUE(Entries(loaded) == Entries(expected));
+  for (const auto& [id, text] : csv.entries) ASSERT_STREQ(loaded.Find(id), text.c_str()) << id;
+}
+
+// A duplicate of line 1's identifier (in other letter case) early, at and
+// near block boundaries far into the file, and on its last line: reported
+// with its own line number; the lines before it are added, none after it.
+TEST_F(LoadTranslationFileTest, DuplicateFarIntoTheFileNamesItsLine) {
+  constexpr int kLines = 20000;
+  for (const int duplicate : {3, 4501, 9001, 17777, kLines}) {
+    SCOPED_TRACE("duplicate at line " + std::to_string(duplicate));
+    const ManyLinesCsv csv = MakeManyLinesCsv(kLines, duplicate);
+    ASSERT_EQ(csv.ids[1], "Unit1_SCaption");
+    ASSERT_FALSE(csv.ids[static_cast<size_t>(duplicate)].empty()) << "not a record line";
+    const std::string path = dir_ / "dup.csv";
+    WriteFile(path, csv.content);
+    TTranslationTable table;
+    try {
+      LoadTranslationFile(path, table);
+      ADD_FAILURE() << "duplicate accepted";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), "Duplicate identifier 'unit1_scaption' in CSV file '" + path + "' at line " +
+                                 std::to_string(duplicate));
+    }
+    int before = 0;
+    for (int n = 1; n < duplicate; ++n) {
+      if (csv.ids[static_cast<size_t>(n)].empty()) continue;
+      ++before;
+      ASSERT_NE(table.Find(csv.ids[static_cast<size_t>(n)]), nullptr) << "line " << n;
+    }
+    EXPECT_EQ(table.Count(), before);
+    for (int n = duplicate + 1; n <= kLines; ++n)
+      ASSERT_EQ(table.Find(csv.ids[static_cast<size_t>(n)]), nullptr) << "line " << n << " added";
+  }
+}
+
 TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
   TTranslationTable table;
   try {

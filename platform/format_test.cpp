@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/exceptions.h"
 
 namespace rtl {
@@ -15,6 +18,24 @@ TEST(Format, ReplacesPercentS) {
   EXPECT_EQ(Format("%d %", "x"), "%d %");
   // The argument is inserted as it is, never scanned for "%s" itself.
   EXPECT_EQ(Format("[%s]", "%s"), "[%s]");
+}
+
+// The pieces joined with the argument between them are the formatted text,
+// for every argument: also one that holds "%s" or is empty.
+TEST(SplitFormat, JoinedPiecesAreTheFormattedText) {
+  const char* const formats[] = {"",           "%s",        "No translation for %s", "%s%s",     "[%s|%s]",
+                                 "%%",         "%%s",       "%%%s",                  "%s%%",     "100%% of %s",
+                                 "%",          "a%",        "%s%",                   "%d %S %x", "%%%%s%s%%%",
+                                 "no conversion"};
+  for (const char* fmt : formats) {
+    const std::vector<std::string> pieces = SplitFormat(fmt);
+    ASSERT_FALSE(pieces.empty()) << fmt;
+    for (const char* arg : {"", "ARG", "%s", "%%"}) {
+      std::string joined = pieces[0];
+      for (size_t i = 1; i < pieces.size(); ++i) joined.append(arg).append(pieces[i]);
+      EXPECT_EQ(joined, Format(fmt, arg)) << "format \"" << fmt << "\", argument \"" << arg << "\"";
+    }
+  }
 }
 
 TEST(StrToInt, Accepts) {

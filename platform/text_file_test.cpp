@@ -10,6 +10,10 @@
 namespace rtl {
 namespace {
 
+// The reader's own buffer size, where a line or a "\r\n" pair may lie across
+// two reads from the file.
+constexpr size_t kReaderBuffer = 128 * 1024;
+
 std::vector<std::string> ReadAll(LineReader& reader) {
   std::vector<std::string> lines;
   std::string line;
@@ -59,8 +63,8 @@ TEST(LineReader, ReadAtEndYieldsEmptyLine) {
 }
 
 TEST(LineReader, CrLfSplitAcrossBlocks) {
-  // The reader fills 64 KiB blocks; put the "\r" last in the first block.
-  const std::string first(64 * 1024 - 1, 'a');
+  // Put the "\r" last in the reader's first buffer.
+  const std::string first(kReaderBuffer - 1, 'a');
   StringLineReader reader(first + "\r\nb\r\n");
   EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{first, "b"}));
 }
@@ -70,6 +74,162 @@ TEST(LineReader, LineOfSeveralMegabytes) {
   for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
   StringLineReader reader("head\n" + big + "\r\ntail");
   EXPECT_EQ(ReadAll(reader), (std::vector<std::string>{"head", big, "tail"}));
+}
+
+// ---- Block reads and line views ------------------------------------------
+
+struct TextCase {
+  const char* name;
+  std::string content;
+};
+
+std::vector<TextCase> BlockTexts() {
+  std::string short_lines;
+  for (int i = 0; i < 12000; ++i) {
+    short_lines.append(static_cast<size_t>(i % 41), static_cast<char>('a' + i % 26));
+    short_lines += i % 5 == 0 ? "\n" : "\r\n";
+  }
+  std::string long_line(300000, 'x');
+  for (size_t i = 0; i < long_line.size(); i += 331) long_line[i] = '\r';  // lone "\r" bytes inside
+  return {
+      {"empty", ""},
+      {"crlf lines", "one\r\ntwo\r\nthree\r\n"},
+      {"lf lines", "one\ntwo\nthree\n"},
+      {"no final line end", "one\r\ntwo\nthree"},
+      {"final lone cr", "one\r\ntwo\r"},
+      {"lone cr inside lines", "a\rb\r\n\rc\n\r\r\r\n"},
+      {"empty lines", "\r\n\n\r\n\r\n\n"},
+      {"one byte", "x"},
+      {"one line end", "\n"},
+      {"a line longer than every block", "s\r\n" + std::string(1000, 'L') + "\r\nt\r\n" + std::string(999, 'M')},
+      {"crlf across the reader's buffer", std::string(kReaderBuffer - 1, 'a') + "\r\nb\r\n"},
+      {"lf first in the reader's next buffer", std::string(kReaderBuffer, 'a') + "\nb"},
+      {"many short lines", short_lines},
+      {"a line longer than the reader's buffer", "head\r\n" + long_line + "\r\ntail\r\n" + long_line},
+  };
+}
+
+// A reader of the same text as the in-memory double and as a file on disk.
+class BothReaders {
+ public:
+  std::unique_ptr<LineReader> Open(const std::string& content, bool from_file) {
+    if (!from_file) return std::make_unique<StringLineReader>(content);
+    const std::string path = dir_ / ("in" + std::to_string(files_++) + ".txt");
+    e2e::WriteFile(path, content);
+    return OpenTextRead(path);
+  }
+
+ private:
+  e2e::TempDir dir_;
+  int files_ = 0;
+};
+
+std::vector<std::string> ReadAllViews(LineReader& reader) {
+  std::vector<std::string> lines;
+  while (!reader.Eof()) lines.emplace_back(reader.ReadLineView());  // copied before the next read
+  return lines;
+}
+
+// Blocks must be whole lines ending in "\n" (so "\r\n" is never cut), the
+// last one possibly ending with the text; each at least size bytes unless it
+// is the last, and no longer than needed: without its last line it is below
+// size. Together they are the text.
+void ExpectBlocks(LineReader& reader, const std::string& content, size_t size) {
+  std::vector<std::string> blocks;
+  std::string block = "stale";
+  while (reader.ReadLines(block, size)) {
+    blocks.push_back(block);
+    ASSERT_LE(blocks.size(), content.size()) << "no end";
+  }
+  EXPECT_EQ(block, "");
+  EXPECT_FALSE(reader.ReadLines(block, size));
+  EXPECT_TRUE(reader.Eof());
+  std::string joined;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const std::string& b = blocks[i];
+    joined += b;
+    ASSERT_FALSE(b.empty()) << "block " << i;
+    const bool last = i + 1 == blocks.size();
+    if (!last) {
+      EXPECT_EQ(b.back(), '\n') << "block " << i << " ends inside a line";
+      EXPECT_GE(b.size(), size) << "block " << i;
+    }
+    const size_t before_last_line = b.size() < 2 ? std::string::npos : b.rfind('\n', b.size() - 2);
+    if (before_last_line != std::string::npos) {
+      EXPECT_LT(before_last_line + 1, size) << "block " << i << " too long";
+    }
+  }
+  EXPECT_TRUE(joined == content) << "blocks differ from the text";
+}
+
+TEST(LineReader, BlocksAreWholeLinesOfTheText) {
+  BothReaders readers;
+  for (const auto& text : BlockTexts()) {
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{4096},
+                              kReaderBuffer, size_t{1} << 20}) {
+      for (const bool from_file : {false, true}) {
+        SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(size) + " bytes" + (from_file ? ", file" : ""));
+        auto reader = readers.Open(text.content, from_file);
+        ExpectBlocks(*reader, text.content, size);
+        reader->Close();
+      }
+    }
+  }
+}
+
+TEST(LineReader, ViewsAreTheLinesOfReadLine) {
+  BothReaders readers;
+  for (const auto& text : BlockTexts()) {
+    for (const bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(text.name) + (from_file ? ", file" : ""));
+      auto by_line = readers.Open(text.content, from_file);
+      auto by_view = readers.Open(text.content, from_file);
+      const std::vector<std::string> lines = ReadAll(*by_line);
+      EXPECT_TRUE(ReadAllViews(*by_view) == lines);
+      EXPECT_EQ(by_view->ReadLineView(), "");  // at the end
+    }
+  }
+}
+
+TEST(LineReader, ViewsGiveTheLineEndRules) {
+  const std::vector<LineCase> cases = {
+      {"crlf and lf", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"lone cr inside and last", "a\rb\r\n\r\nc\r", {"a\rb", "", "c\r"}},
+      {"cr before crlf stays", "a\r\r\n\r", {"a\r", "\r"}},
+      {"empty lines", "\n\r\n\n", {"", "", ""}},
+      {"no final line end", "x\ny", {"x", "y"}},
+  };
+  BothReaders readers;
+  for (const auto& c : cases) {
+    for (const bool from_file : {false, true}) {
+      auto reader = readers.Open(c.content, from_file);
+      EXPECT_EQ(ReadAllViews(*reader), c.lines) << c.name << (from_file ? ", file" : "");
+    }
+  }
+}
+
+// The merge reads its header line by line and the body in blocks: the
+// blocks go on right after the lines read.
+TEST(LineReader, BlocksGoOnAfterLinesRead) {
+  BothReaders readers;
+  for (const auto& text : BlockTexts()) {
+    for (const size_t lines_first : {size_t{1}, size_t{2}, size_t{5}}) {
+      for (const bool from_file : {false, true}) {
+        SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(lines_first) + " lines first" +
+                     (from_file ? ", file" : ""));
+        auto whole = readers.Open(text.content, from_file);
+        const std::vector<std::string> all = ReadAll(*whole);
+        auto reader = readers.Open(text.content, from_file);
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < lines_first && !reader->Eof(); ++i) lines.emplace_back(reader->ReadLineView());
+        std::string rest, block;
+        while (reader->ReadLines(block, 5)) rest += block;
+        StringLineReader rest_reader(rest);
+        for (auto& line : ReadAll(rest_reader)) lines.push_back(std::move(line));
+        EXPECT_TRUE(lines == all);
+      }
+    }
+  }
 }
 
 TEST(LineWriter, EveryLineEndsWithCrLf) {
