@@ -29,6 +29,9 @@ ETranslationDuplicate::ETranslationDuplicate(std::string identifier)
 
 namespace {
 
+// Chunks grow from 256 KiB to 4 MiB, so that a small table costs little
+// memory to set up and a large one few chunks.
+constexpr size_t kFirstChunkSize = size_t{256} << 10;
 constexpr size_t kChunkSize = size_t{4} << 20;
 constexpr unsigned kOffsetBits = 20;  // offsets within a chunk, in units of 4 bytes
 constexpr size_t kMaxChunks = size_t{1} << (32 - kOffsetBits);
@@ -153,7 +156,8 @@ TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, st
     // A record longer than a chunk gets a chunk of its own, at offset 0.
     if (chunks_.size() == kMaxChunks) throw std::length_error("translation table full");
     chunks_.reserve(chunks_.size() + 1);
-    chunks_.push_back(Chunk{rtl::LargeBlock(std::max(kChunkSize, size)), 0});
+    const size_t grown = chunks_.size() >= 4 ? kChunkSize : kFirstChunkSize << chunks_.size();
+    chunks_.push_back(Chunk{rtl::LargeBlock(std::max(grown, size)), 0});
   }
   Chunk& chunk = chunks_.back();
   char* record = chunk.bytes.data() + chunk.used;

@@ -155,7 +155,15 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       {932, "\x83\x41", "\x83\x61", false},    // second bytes are no letters
       {932, "x\x83" "A", "X\x83" "A", true},  // a letter outside the pair folds
   };
+  rtl::SetAnsiCodePageOverride(0);
+  const int system_code_page = rtl::AnsiCodePage();
   for (const auto& c : cases) {
+#ifdef _WIN32
+    // On Windows the comparison follows the system's code page; the
+    // override changes the lead-byte test only.
+    if (c.code_page != system_code_page) continue;
+#endif
+    (void)system_code_page;
     rtl::SetAnsiCodePageOverride(c.code_page);
     SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
     ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";

@@ -129,6 +129,7 @@ run_suite() {
 
 run_suite shared-units wine "$win/shared/shared_test.exe"
 run_suite lintomar-units wine "$win/lintomar/lintomar_test.exe"
+run_suite lintomar-units-cp932 env LC_ALL=ja_JP.UTF-8 wine "$win/lintomar/lintomar_test.exe"
 run_suite win32-platform wine "$win/tests/win32/win32_platform_test.exe"
 run_suite win32-platform-cp932 env LC_ALL=ja_JP.UTF-8 wine "$win/tests/win32/win32_platform_test.exe"
 LINTOMAR_EXE=$(winepath -w "$lintomar_exe" 2>/dev/null) \
