@@ -1,6 +1,7 @@
 // ExtractIdentifier and TranslateDrc over any DRC bytes, with a small fixed
-// translation table. Input: one selector byte (bit 0: code page 932), then
-// the DRC text.
+// translation table. Input: one selector byte (bit 0: code page 932; bits
+// 1 to 3: the block size of a second, threaded run; bit 4: make that run),
+// then the DRC text.
 //
 // Properties of ExtractIdentifier, for every line: the identifier is the
 // stretch of the line that starts after its leading tabs and spaces; it is
@@ -15,7 +16,8 @@
 // with one report "No translation for <line without its first byte>",
 // translated entries as <tab>identifier,<tab>"text" with the table's text.
 // The same merge cut into blocks of a few bytes over three worker threads
-// writes the same bytes.
+// writes the same bytes (for half of the inputs: starting the threads costs
+// more than the rest of a run).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -142,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(o == out.size());
   FUZZ_CHECK(r == reports.size());
 
+  if ((data[0] & 0x10) == 0) {
+    FreeRunState();
+    return 0;
+  }
   rtl::StringLineReader threaded_input(drc);
   rtl::StringLineWriter threaded_output, threaded_log;
   const TBlockSettings tiny{size_t{1} << ((data[0] >> 1) & 7), 3};
