@@ -5,9 +5,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,25 @@ struct TBlockSettings {
 
 // About 128 KiB blocks, and a worker for each processor, at most 8.
 TBlockSettings DefaultBlockSettings();
+
+// Calls on_line for each line of a block of whole lines (a block that
+// rtl::LineReader::ReadLines gives), as a LineReader reads them.
+template <class OnLine>
+void ForEachLine(std::string_view block, OnLine on_line) {
+  size_t pos = 0;
+  while (pos < block.size()) {
+    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    if (nl == nullptr) {
+      on_line(block.substr(pos));
+      return;
+    }
+    const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - block.data());
+    std::string_view line = block.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    on_line(line);
+    pos = end + 1;
+  }
+}
 
 // Reads input in blocks of whole lines (rtl::LineReader::ReadLines). work
 // (block, result) turns each block into its Result (result.Clear() first)

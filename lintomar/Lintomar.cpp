@@ -1,7 +1,6 @@
 #include "lintomar/Lintomar.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -117,20 +116,13 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
     out.output.append(line);
     out.output.append("\r\n");
   };
-  size_t pos = 0;
-  while (pos < block.size()) {
-    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
-    const size_t end = nl != nullptr ? static_cast<size_t>(static_cast<const char*>(nl) - block.data()) : block.size();
-    std::string_view line = block.substr(pos, end - pos);
-    if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = end + 1;
-
+  ForEachLine(block, [&](std::string_view line) {
     if (IsEndLine(line)) {
       write_line(line);
-      continue;
+      return;
     }
     const std::string_view identifier = FindIdentifier(line);
-    if (identifier.empty()) continue;  // blank lines are dropped
+    if (identifier.empty()) return;  // blank lines are dropped
     const char* text = table.Find(identifier);
     if (text == nullptr) {
       if (report_pieces != nullptr) {
@@ -143,14 +135,14 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
         out.reports.append("\r\n");
       }
       write_line(line);
-      continue;
+      return;
     }
     out.output.push_back('\t');
     out.output.append(identifier);
     out.output.append(",\t\"");
     out.output.append(text);
     out.output.append("\"\r\n");
-  }
+  });
 }
 
 }  // namespace

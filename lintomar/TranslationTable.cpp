@@ -32,11 +32,17 @@ namespace {
 // Chunks grow from 256 KiB to 4 MiB, so that a small table costs little
 // memory to set up and a large one few chunks.
 constexpr size_t kFirstChunkSize = size_t{256} << 10;
-constexpr size_t kChunkSize = size_t{4} << 20;
+constexpr unsigned kChunkDoublings = 4;  // to 4 MiB
 constexpr unsigned kOffsetBits = 20;  // offsets within a chunk, in units of 4 bytes
 constexpr size_t kMaxChunks = size_t{1} << (32 - kOffsetBits);
 constexpr size_t kHeaderSize = 2 * sizeof(uint32_t);
 constexpr unsigned kFirstSlotBits = 10;
+
+// The bytes of a record: header, identifier, text and NUL, kept to a
+// multiple of 4 (references count in units of 4 bytes).
+size_t RecordBytes(size_t identifier_size, size_t text_size) {
+  return (kHeaderSize + identifier_size + text_size + 1 + 3) & ~size_t{3};
+}
 
 uint64_t Mix(uint64_t h) {
   h ^= h >> 31;
@@ -101,7 +107,7 @@ std::string_view TTranslationTable::IdentifierOf(const char* record) {
 size_t TTranslationTable::RecordSize(const char* record) {
   uint32_t sizes[2];
   std::memcpy(sizes, record, sizeof sizes);
-  return (kHeaderSize + sizes[0] + sizes[1] + 1 + 3) & ~size_t{3};
+  return RecordBytes(sizes[0], sizes[1]);
 }
 
 const char* TTranslationTable::TextOf(const char* record) {
@@ -151,20 +157,18 @@ void TTranslationTable::Grow() {
 
 TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, std::string_view text) {
   if (identifier.size() > UINT32_MAX || text.size() > UINT32_MAX - 1) throw std::length_error("entry too long");
-  const size_t size = (kHeaderSize + identifier.size() + text.size() + 1 + 3) & ~size_t{3};  // as RecordSize
+  const size_t size = RecordBytes(identifier.size(), text.size());
   if (chunks_.empty() || chunks_.back().used + size > chunks_.back().bytes.size()) {
     // A record longer than a chunk gets a chunk of its own, at offset 0.
     if (chunks_.size() == kMaxChunks) throw std::length_error("translation table full");
     chunks_.reserve(chunks_.size() + 1);
-    const size_t grown = chunks_.size() >= 4 ? kChunkSize : kFirstChunkSize << chunks_.size();
+    const size_t grown = kFirstChunkSize << std::min<size_t>(chunks_.size(), kChunkDoublings);
     chunks_.push_back(Chunk{rtl::LargeBlock(std::max(grown, size)), 0});
   }
   Chunk& chunk = chunks_.back();
   char* record = chunk.bytes.data() + chunk.used;
-  const auto sizes = std::pair<uint32_t, uint32_t>(static_cast<uint32_t>(identifier.size()),
-                                                   static_cast<uint32_t>(text.size()));
-  std::memcpy(record, &sizes.first, sizeof(uint32_t));
-  std::memcpy(record + sizeof(uint32_t), &sizes.second, sizeof(uint32_t));
+  const uint32_t sizes[2] = {static_cast<uint32_t>(identifier.size()), static_cast<uint32_t>(text.size())};
+  std::memcpy(record, sizes, sizeof sizes);
   std::memcpy(record + kHeaderSize, identifier.data(), identifier.size());
   std::memcpy(record + kHeaderSize + identifier.size(), text.data(), text.size());
   record[kHeaderSize + identifier.size() + text.size()] = '\0';

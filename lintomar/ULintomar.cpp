@@ -1,6 +1,5 @@
 #include "lintomar/ULintomar.h"
 
-#include <cstring>
 
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
@@ -76,25 +75,6 @@ struct TCsvBlock {
     return std::string_view(bytes).substr(r.start + 2 * r.identifier_size, r.translation_size);
   }
 };
-
-// Calls on_line for each line of a block of whole lines, as a LineReader
-// reads them.
-template <class OnLine>
-void ForEachLine(std::string_view block, OnLine on_line) {
-  size_t pos = 0;
-  while (pos < block.size()) {
-    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
-    if (nl == nullptr) {
-      on_line(block.substr(pos));
-      return;
-    }
-    const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - block.data());
-    std::string_view line = block.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    on_line(line);
-    pos = end + 1;
-  }
-}
 
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);

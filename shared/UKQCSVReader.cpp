@@ -105,6 +105,20 @@ void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldPro
     field.Clear();
     state = TCsvState::FieldStart;
   };
+  // Takes the run of ordinary bytes and what ends it: a double-byte pair is
+  // taken into the field (false), any other stop byte is passed (true).
+  auto take_run = [&](uint8_t stop, int stop_byte) {
+    const size_t end = RunEnd(line, pos, classes, kLeadByte | stop, stop_byte);
+    field.Append(line.data() + pos, end - pos);
+    pos = end;
+    if (pos == size) return false;
+    if ((classes.of[static_cast<uint8_t>(line[pos])] & kLeadByte) != 0) {
+      append_pair();
+      return false;
+    }
+    ++pos;
+    return true;
+  };
 
   while (pos < size) {
     const char c = line[pos];
@@ -124,32 +138,12 @@ void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldPro
           state = TCsvState::Unquoted;  // the byte starts the run below
         }
         break;
-      case TCsvState::Unquoted: {
-        const size_t end = RunEnd(line, pos, classes, kLeadByte | kDelimiter, classes.unquoted_stop);
-        field.Append(line.data() + pos, end - pos);
-        pos = end;
-        if (pos == size) break;
-        if ((classes.of[static_cast<uint8_t>(line[pos])] & kLeadByte) != 0) {
-          append_pair();
-        } else {
-          ++pos;
-          end_field();
-        }
+      case TCsvState::Unquoted:
+        if (take_run(kDelimiter, classes.unquoted_stop)) end_field();
         break;
-      }
-      case TCsvState::Quoted: {
-        const size_t end = RunEnd(line, pos, classes, kLeadByte | kQuoteByte, classes.quoted_stop);
-        field.Append(line.data() + pos, end - pos);
-        pos = end;
-        if (pos == size) break;
-        if ((classes.of[static_cast<uint8_t>(line[pos])] & kLeadByte) != 0) {
-          append_pair();
-        } else {
-          ++pos;
-          state = TCsvState::QuoteSeen;
-        }
+      case TCsvState::Quoted:
+        if (take_run(kQuoteByte, classes.quoted_stop)) state = TCsvState::QuoteSeen;
         break;
-      }
       case TCsvState::QuoteSeen:
         if (c == kQuote) {
           field.Append(c);

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -34,7 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FileMap = std::map<std::string, std::string>;
+using e2e::FileMap;
+using e2e::Snapshot;
 
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
@@ -82,15 +82,6 @@ std::string Shown(const std::string& text) {
                                        << Shown(expected.substr(from, 80)) << "\"";
 }
 
-// Every file and folder below dir: files by their bytes, folders by a mark.
-FileMap Snapshot(const std::string& dir) {
-  FileMap files;
-  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), dir).generic_string();
-    files[name] = it->is_directory() ? "<folder>" : e2e::ReadFile(it->path().string());
-  }
-  return files;
-}
 
 // Gives the owner all rights again below dir, so that it can be compared.
 void Unlock(const std::string& dir) {

@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FileMap = std::map<std::string, std::string>;
+using e2e::FileMap;
 
 // ---- What a case sets up ---------------------------------------------------
 
@@ -39,10 +39,9 @@ Entry Folder(std::string name) { return {Entry::kFolder, std::move(name), ""}; }
 Entry Symlink(std::string name, std::string target) { return {Entry::kSymlink, std::move(name), std::move(target)}; }
 Entry HardLink(std::string name, std::string existing) { return {Entry::kHardLink, std::move(name), std::move(existing)}; }
 
-// How the folder's content is compared: files by their bytes, folders and
-// symbolic links by these markers (a link's target is never read).
-std::string FolderMark() { return "<folder>"; }
-std::string LinkMark(const std::string& target) { return "<link to " + target + ">"; }
+// How the folder's content is compared (e2e::Snapshot).
+using e2e::FolderMark;
+using e2e::LinkMark;
 
 struct Case {
   explicit Case(std::string n) : name(std::move(n)) {}
@@ -92,20 +91,7 @@ void SetUpFolder(const e2e::TempDir& dir, const std::vector<Entry>& setup) {
   }
 }
 
-FileMap Snapshot(const e2e::TempDir& dir) {
-  FileMap files;
-  for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), dir.path()).generic_string();
-    if (it->is_symlink()) {
-      files[name] = LinkMark(fs::read_symlink(it->path()).string());
-    } else if (it->is_directory()) {
-      files[name] = FolderMark();
-    } else {
-      files[name] = e2e::ReadFile(it->path().string());
-    }
-  }
-  return files;
-}
+FileMap Snapshot(const e2e::TempDir& dir) { return e2e::Snapshot(dir.path()); }
 
 // expected with "<reason>" standing for any text without a line end.
 bool OutputMatches(const std::string& expected, const std::string& actual) {

@@ -300,6 +300,25 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::string FolderMark() { return "<folder>"; }
+std::string LinkMark(const std::string& target) { return "<link to " + target + ">"; }
+
+FileMap Snapshot(const std::string& dir) {
+  namespace fs = std::filesystem;
+  FileMap files;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), dir).generic_string();
+    if (it->is_symlink()) {
+      files[name] = LinkMark(fs::read_symlink(it->path()).string());
+    } else if (it->is_directory()) {
+      files[name] = FolderMark();
+    } else {
+      files[name] = ReadFile(it->path().string());
+    }
+  }
+  return files;
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;

@@ -2,6 +2,7 @@
 // its own, with standard input given and standard output captured.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,5 +91,13 @@ std::string ReadFile(const std::string& path);          // throws when it cannot
 bool Exists(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 void MakeDirs(const std::string& path);
+
+// Every file, folder and symbolic link below dir by its name relative to
+// dir: files by their bytes, folders and links by these marks (a link's
+// target is never read).
+using FileMap = std::map<std::string, std::string>;
+std::string FolderMark();
+std::string LinkMark(const std::string& target);
+FileMap Snapshot(const std::string& dir);
 
 }  // namespace e2e
