@@ -19,9 +19,13 @@
 struct TBlockSettings {
   size_t block_size;  // bytes of whole lines per block, about
   unsigned workers;   // threads that work on blocks; below 2, none
+  // Blocks worked on the calling thread before any worker starts, so that a
+  // small text costs no thread start.
+  unsigned alone = 0;
 };
 
-// About 128 KiB blocks, and a worker for each processor, at most 8.
+// About 128 KiB blocks; a worker for each processor the process may use, at
+// most 8, none on one processor; the first blocks of a text alone.
 TBlockSettings DefaultBlockSettings();
 
 // Calls on_line for each line of a block of whole lines (a block that
@@ -46,8 +50,10 @@ void ForEachLine(std::string_view block, OnLine on_line) {
 // Reads input in blocks of whole lines (rtl::LineReader::ReadLines). work
 // (block, result) turns each block into its Result (result.Clear() first)
 // on a worker thread; finish(result) takes the results on the calling
-// thread, in the order of the blocks. A text of a single block, or settings
-// without workers, is worked on the calling thread alone. A failure of work,
+// thread, in the order of the blocks. A text of a single block, its first
+// settings.alone blocks, and all blocks under settings without workers are
+// worked on the calling thread alone. A block stays as read until its
+// finish has run. A failure of work,
 // finish or a read ends the run where the same work done one block after
 // another would have failed; blocks after it are dropped, and the failure
 // travels on once the workers have stopped.
@@ -61,14 +67,12 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
   };
 
   Job first;
-  if (!input.ReadLines(first.block, settings.block_size)) return;
-  if (settings.workers < 2 || input.Eof()) {
-    do {
-      first.result.Clear();
-      work(std::string_view(first.block), first.result);
-      finish(first.result);
-    } while (input.ReadLines(first.block, settings.block_size));
-    return;
+  for (unsigned alone = 0;; ++alone) {
+    if (!input.ReadLines(first.block, settings.block_size)) return;
+    if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
+    first.result.Clear();
+    work(std::string_view(first.block), first.result);
+    finish(first.result);
   }
 
   const size_t ring = 2 * static_cast<size_t>(settings.workers);

@@ -107,24 +107,32 @@ struct TMergedBlock {
   }
 };
 
+// One body line on its way through MergeBlock: what it asks for, and the
+// lookup of its identifier.
+enum class TBodyLineKind : uint8_t { kDrop, kCopy, kEntry };
+struct TBodyLine {
+  std::string_view line;
+  TBodyLineKind kind;
+};
+
 // Merges the body lines of block (see TranslateDrc). The report of an
 // untranslated entry is the report format with the entry line, from its
 // second byte, in place of its "%s" (report_pieces: the format cut there).
+// Lines go in batches: each line is sorted out first, then the identifiers
+// of the batch are looked up together, then the lines are written in order.
 void MergeBlock(std::string_view block, const TTranslationTable& table, const std::vector<std::string>* report_pieces,
                 TMergedBlock& out) {
+  constexpr size_t kBatch = 32;
+  TBodyLine lines[kBatch];
+  TTranslationTable::Lookup lookups[kBatch];
+  size_t pending = 0, entries = 0;
+
   auto write_line = [&](std::string_view line) {
     out.output.append(line);
     out.output.append("\r\n");
   };
-  ForEachLine(block, [&](std::string_view line) {
-    if (IsEndLine(line)) {
-      write_line(line);
-      return;
-    }
-    const std::string_view identifier = FindIdentifier(line);
-    if (identifier.empty()) return;  // blank lines are dropped
-    const char* text = table.Find(identifier);
-    if (text == nullptr) {
+  auto write_entry = [&](std::string_view line, const TTranslationTable::Lookup& lookup) {
+    if (lookup.text == nullptr) {
       if (report_pieces != nullptr) {
         const std::string_view tail = line.substr(1);
         out.reports.append((*report_pieces)[0]);
@@ -138,11 +146,36 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
       return;
     }
     out.output.push_back('\t');
-    out.output.append(identifier);
+    out.output.append(lookup.identifier);
     out.output.append(",\t\"");
-    out.output.append(text);
+    out.output.append(lookup.text, lookup.text_size);
     out.output.append("\"\r\n");
+  };
+  auto write_batch = [&] {
+    table.FindBatch(lookups, entries);
+    for (size_t i = 0, entry = 0; i < pending; ++i) {
+      switch (lines[i].kind) {
+        case TBodyLineKind::kDrop: break;
+        case TBodyLineKind::kCopy: write_line(lines[i].line); break;
+        case TBodyLineKind::kEntry: write_entry(lines[i].line, lookups[entry++]); break;
+      }
+    }
+    pending = entries = 0;
+  };
+
+  ForEachLine(block, [&](std::string_view line) {
+    TBodyLine& body = lines[pending++];
+    body.line = line;
+    if (IsEndLine(line)) {
+      body.kind = TBodyLineKind::kCopy;
+    } else {
+      const std::string_view identifier = FindIdentifier(line);
+      body.kind = identifier.empty() ? TBodyLineKind::kDrop : TBodyLineKind::kEntry;  // blank lines are dropped
+      if (!identifier.empty()) lookups[entries++].identifier = identifier;
+    }
+    if (pending == kBatch) write_batch();
   });
+  write_batch();
 }
 
 }  // namespace

@@ -112,11 +112,9 @@ TEST(TranslationTable, FreeEmptiesTheTable) {
   EXPECT_STREQ(table.TextAt(0), "again");
 }
 
-// Adds identifier by its folded form and tag, as the threaded CSV load does.
+// Adds identifier by its hash, as the threaded CSV load does.
 bool TryAddFolded(TTranslationTable& table, const std::string& identifier, const std::string& text) {
-  std::string folded;
-  rtl::AnsiFoldCase(identifier, folded);
-  return table.TryAddFolded(identifier, folded, TTranslationTable::TagOf(folded), text);
+  return table.TryAddHashed(identifier, TTranslationTable::HashOf(identifier), text);
 }
 
 std::string Upper(std::string s) {
@@ -273,7 +271,7 @@ TEST(TranslationTable, GrowsAndIsRefilledAfterFree) {
 // small ones: each is kept whole, and the index walks over all of them.
 TEST(TranslationTable, RecordsLongerThanAChunk) {
   constexpr size_t kChunk = size_t{4} << 20;
-  constexpr size_t kHeader = 8;  // the two sizes in front of a record
+  constexpr size_t kHeader = 12;  // the mark and the two sizes in front of a long record
   auto text_of = [](size_t size, char c) {
     std::string text(size, c);
     for (size_t i = 0; i < size; i += 4099) text[i] = static_cast<char>('0' + i % 10);

@@ -5,6 +5,7 @@
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
+#include "platform/file.h"
 #include "platform/locale_compare.h"
 #include "platform/text_file.h"
 #include "shared/UKQCSVReader.h"
@@ -48,12 +49,12 @@ struct TRecordFields {
   }
 };
 
-// The records of one block of CSV lines, ready to add: identifier, folded
-// identifier and translation side by side in one buffer.
+// The records of one block of CSV lines, ready to add: identifier and
+// translation side by side in one buffer, and the identifier's hash.
 struct TCsvBlock {
   struct Record {
     long line;  // within the block, from 1
-    uint32_t tag;
+    uint64_t hash;
     size_t start;
     size_t identifier_size;
     size_t translation_size;
@@ -61,39 +62,36 @@ struct TCsvBlock {
   std::string bytes;
   std::vector<Record> records;
   long lines = 0;
+  size_t block_size = 0;  // bytes of the block's lines
 
   void Clear() {
     bytes.clear();
     records.clear();
     lines = 0;
+    block_size = 0;
   }
   std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
-  std::string_view Folded(const Record& r) const {
-    return std::string_view(bytes).substr(r.start + r.identifier_size, r.identifier_size);
-  }
   std::string_view Translation(const Record& r) const {
-    return std::string_view(bytes).substr(r.start + 2 * r.identifier_size, r.translation_size);
+    return std::string_view(bytes).substr(r.start + r.identifier_size, r.translation_size);
   }
 };
 
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);
-  thread_local std::string folded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;
   comma.set(',');
+  out.block_size = block.size();
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
     fields.Clear();
     SplitCsvLine(line, comma, TRecordFields::Take, &fields);
     if (fields.identifier.empty() || fields.translation.empty()) return;
-    rtl::AnsiFoldCase(fields.identifier, folded);
-    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::TagOf(folded), out.bytes.size(),
+    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(fields.identifier), out.bytes.size(),
                                             fields.identifier.size(), fields.translation.size()});
     out.bytes.append(fields.identifier);
-    out.bytes.append(folded);
     out.bytes.append(fields.translation);
   });
 }
@@ -103,19 +101,28 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
   const int id_column = IdColumn, translation_column = TranslationColumn;
   const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
+  const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
+  bool first_block = true;
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, out); },
       [&](const TCsvBlock& in) {
+        // The table sized once for the whole file, as its first block foretells.
+        if (first_block && in.block_size != 0 && file_size > 2 * in.block_size) {
+          const double blocks = static_cast<double>(file_size) / static_cast<double>(in.block_size) * 1.02;
+          Table.Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks),
+                        static_cast<size_t>(static_cast<double>(in.bytes.size()) * blocks));
+        }
+        first_block = false;
         constexpr size_t kAhead = 8;
         const size_t n = in.records.size();
-        for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].tag);
+        for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].hash);
         for (size_t i = 0; i < n; ++i) {
-          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].tag);
+          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
-          if (!Table.TryAddFolded(identifier, in.Folded(r), r.tag, in.Translation(r)))
+          if (!Table.TryAddHashed(identifier, r.hash, in.Translation(r)))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
         }
         lines_before += in.lines;
