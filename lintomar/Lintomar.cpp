@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
@@ -89,40 +90,47 @@ void ProcessCommandLine() {
 
 namespace {
 
-bool IsDefineLine(std::string_view line) { return line.substr(0, 7) == "#define"; }
-
-// "END" in any letter case at the start of the line.
-bool IsEndLine(std::string_view line) {
-  if (line.size() < 3) return false;
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
-}
-
-// The merged lines and the reports of one block of the DRC body.
+// The merged lines and the reports of one block of the DRC body, and the
+// block itself, kept so that it can be merged again when the block before it
+// ends inside a block comment.
 struct TMergedBlock {
   std::string output, reports;
+  std::string_view block;
+  bool starts_in_comment = false;
+  bool ends_in_comment = false;
   void Clear() {
     output.clear();
     reports.clear();
+    block = std::string_view();
+    starts_in_comment = ends_in_comment = false;
   }
 };
 
-// Merges the body lines of block (see TranslateDrc). The report of an
-// untranslated entry is the report format with the entry line, from its
-// second byte, in place of its "%s" (report_pieces: the format cut there).
-void MergeBlock(std::string_view block, const TTranslationTable& table, const std::vector<std::string>* report_pieces,
-                TMergedBlock& out) {
+// Merges the body lines of block (see TranslateDrc), starting inside a block
+// comment when in_comment is set. The report of an untranslated entry is the
+// report format with the entry line, from its second byte, in place of its
+// "%s" (report_pieces: the format cut there).
+void MergeBlock(std::string_view block, bool in_comment, const TTranslationTable& table,
+                const std::vector<std::string>* report_pieces, TMergedBlock& out) {
+  out.block = block;
+  out.starts_in_comment = in_comment;
   auto write_line = [&](std::string_view line) {
     out.output.append(line);
     out.output.append("\r\n");
   };
+  TDrcBody body(in_comment);
   ForEachLine(block, [&](std::string_view line) {
-    if (IsEndLine(line)) {
-      write_line(line);
-      return;
+    std::string_view identifier;
+    switch (body.Classify(line, identifier)) {
+      case bkComment:
+      case bkEnd:
+        write_line(line);
+        return;
+      case bkBlank:
+        return;  // blank lines are dropped
+      case bkEntry:
+        break;
     }
-    const std::string_view identifier = FindIdentifier(line);
-    if (identifier.empty()) return;  // blank lines are dropped
     const char* text = table.Find(identifier);
     if (text == nullptr) {
       if (report_pieces != nullptr) {
@@ -143,6 +151,7 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
     out.output.append(text);
     out.output.append("\"\r\n");
   });
+  out.ends_in_comment = body.InComment();
 }
 
 }  // namespace
@@ -153,25 +162,28 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings) {
-  // Define block, then the two header lines.
-  while (!input.Eof()) {
-    const std::string_view line = input.ReadLineView();
-    output.WriteLine(line);
-    if (IsDefineLine(line)) continue;
-    output.WriteLine(input.ReadLineView());  // no end test: at the end this writes an empty line
-    break;
-  }
-  // Body, in blocks merged side by side and written in order.
+  ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
+  // Body, in blocks merged side by side and written in order. Each block is
+  // merged as if no block comment were open at its start; the rare block
+  // that follows one ending inside a comment is merged again here.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
+  const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
   const TTranslationTable& table = *Translations;
+  bool in_comment = false;
+  TMergedBlock again;
   ForEachLineBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TMergedBlock& out) {
-        MergeBlock(block, table, error_log != nullptr ? &report_pieces : nullptr, out);
-      },
+      [&](std::string_view block, TMergedBlock& out) { MergeBlock(block, false, table, reports, out); },
       [&](const TMergedBlock& merged) {
-        output.Write(merged.output);
-        if (error_log != nullptr) error_log->Write(merged.reports);
+        const TMergedBlock* result = &merged;
+        if (merged.starts_in_comment != in_comment) {
+          again.Clear();
+          MergeBlock(merged.block, in_comment, table, reports, again);
+          result = &again;
+        }
+        output.Write(result->output);
+        if (error_log != nullptr) error_log->Write(result->reports);
+        in_comment = result->ends_in_comment;
       });
 }
 

@@ -41,10 +41,11 @@ void ShowUsage();
 // Writes text as one line to the error log; nothing when there is none.
 void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 
-// Copies the DRC text from input to output, in one pass: define lines and
-// the two header lines unchanged, then every entry line translated from the
-// table Translations, or copied and reported in error_log (may be null); end
-// lines copied, blank lines dropped. Opens and closes nothing.
+// Copies the DRC text from input to output, in one pass: the head (define
+// lines, blank lines, comments, then the two header lines) unchanged, then
+// every entry line translated from the table Translations, or copied and
+// reported in error_log (may be null); end lines and comments copied, other
+// blank lines dropped. Opens and closes nothing.
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
 // The same with the body cut and worked on as settings say (the default:
 // DefaultBlockSettings()); the result does not depend on them.
