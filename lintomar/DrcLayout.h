@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "lintomar/LineBlocks.h"
 #include "platform/text_file.h"
 
 // First seven characters exactly "#define".
@@ -70,4 +71,42 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy) {
     copy(input.ReadLineView());
     return;
   }
+}
+
+// Works on the body of a DRC text (what follows its head) in blocks of whole
+// lines, as ForEachLineBlock does: work(block, body, result) on a worker
+// thread, with body telling the block's lines apart; finish(result) in the
+// order of the blocks. Each block is first worked on as if no block comment
+// were open at its start; the rare block that follows one ending inside a
+// comment is worked on again, on the calling thread, before it is finished.
+template <class Result, class Work, class Finish>
+void ForEachBodyBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
+  struct Block {
+    Result result;
+    std::string_view text;  // the block, alive until it is finished
+    bool starts_in_comment = false;
+    bool ends_in_comment = false;
+    void Clear() { result.Clear(); }
+  };
+  auto run = [&](std::string_view text, bool in_comment, Block& out) {
+    out.text = text;
+    out.starts_in_comment = in_comment;
+    TDrcBody body(in_comment);
+    work(text, body, out.result);
+    out.ends_in_comment = body.InComment();
+  };
+  bool in_comment = false;
+  Block again;
+  ForEachLineBlock<Block>(
+      input, settings, [&](std::string_view text, Block& out) { run(text, false, out); },
+      [&](const Block& done) {
+        const Block* block = &done;
+        if (done.starts_in_comment != in_comment) {
+          again.Clear();
+          run(done.text, in_comment, again);
+          block = &again;
+        }
+        finish(block->result);
+        in_comment = block->ends_in_comment;
+      });
 }

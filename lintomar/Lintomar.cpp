@@ -90,35 +90,24 @@ void ProcessCommandLine() {
 
 namespace {
 
-// The merged lines and the reports of one block of the DRC body, and the
-// block itself, kept so that it can be merged again when the block before it
-// ends inside a block comment.
+// The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
   std::string output, reports;
-  std::string_view block;
-  bool starts_in_comment = false;
-  bool ends_in_comment = false;
   void Clear() {
     output.clear();
     reports.clear();
-    block = std::string_view();
-    starts_in_comment = ends_in_comment = false;
   }
 };
 
-// Merges the body lines of block (see TranslateDrc), starting inside a block
-// comment when in_comment is set. The report of an untranslated entry is the
-// report format with the entry line, from its second byte, in place of its
-// "%s" (report_pieces: the format cut there).
-void MergeBlock(std::string_view block, bool in_comment, const TTranslationTable& table,
+// Merges the body lines of block (see TranslateDrc). The report of an
+// untranslated entry is the report format with the entry line, from its
+// second byte, in place of its "%s" (report_pieces: the format cut there).
+void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
                 const std::vector<std::string>* report_pieces, TMergedBlock& out) {
-  out.block = block;
-  out.starts_in_comment = in_comment;
   auto write_line = [&](std::string_view line) {
     out.output.append(line);
     out.output.append("\r\n");
   };
-  TDrcBody body(in_comment);
   ForEachLine(block, [&](std::string_view line) {
     std::string_view identifier;
     switch (body.Classify(line, identifier)) {
@@ -151,7 +140,6 @@ void MergeBlock(std::string_view block, bool in_comment, const TTranslationTable
     out.output.append(text);
     out.output.append("\"\r\n");
   });
-  out.ends_in_comment = body.InComment();
 }
 
 }  // namespace
@@ -163,27 +151,16 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings) {
   ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
-  // Body, in blocks merged side by side and written in order. Each block is
-  // merged as if no block comment were open at its start; the rare block
-  // that follows one ending inside a comment is merged again here.
+  // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
   const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
   const TTranslationTable& table = *Translations;
-  bool in_comment = false;
-  TMergedBlock again;
-  ForEachLineBlock<TMergedBlock>(
+  ForEachBodyBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TMergedBlock& out) { MergeBlock(block, false, table, reports, out); },
+      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) { MergeBlock(block, body, table, reports, out); },
       [&](const TMergedBlock& merged) {
-        const TMergedBlock* result = &merged;
-        if (merged.starts_in_comment != in_comment) {
-          again.Clear();
-          MergeBlock(merged.block, in_comment, table, reports, again);
-          result = &again;
-        }
-        output.Write(result->output);
-        if (error_log != nullptr) error_log->Write(result->reports);
-        in_comment = result->ends_in_comment;
+        output.Write(merged.output);
+        if (error_log != nullptr) error_log->Write(merged.reports);
       });
 }
 
