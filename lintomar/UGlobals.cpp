@@ -1,6 +1,8 @@
 #include "lintomar/UGlobals.h"
 
 bool DebugMode = false;
+bool ExtractMode = false;
+bool StatsMode = false;
 int32_t IdColumn = 0;
 int32_t TranslationColumn = 1;
 std::unique_ptr<TTranslationTable> Translations;
@@ -10,6 +12,8 @@ std::string OutputFileName;
 
 void ResetRunSettings() {
   DebugMode = false;
+  ExtractMode = false;
+  StatsMode = false;
   IdColumn = 0;
   TranslationColumn = 1;
   DrcFileName.clear();
