@@ -27,12 +27,14 @@ const char* const kErrorLogName = "errordrc.txt";
 
 void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
+  Origins = std::make_unique<TTranslationOrigins>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
 void FreeRunState() {
   if (Translations) Translations->Free();
   Translations.reset();
+  Origins.reset();
   CsvFiles.reset();
 }
 
@@ -71,7 +73,7 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     if (OutputFileName.empty()) OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
-    LoadTranslationFile(param, *Translations);
+    LoadTranslationFile(param, *Translations, Origins.get());
   }
 }
 

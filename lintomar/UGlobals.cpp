@@ -6,6 +6,7 @@ bool StatsMode = false;
 int32_t IdColumn = 0;
 int32_t TranslationColumn = 1;
 std::unique_ptr<TTranslationTable> Translations;
+std::unique_ptr<TTranslationOrigins> Origins;
 std::unique_ptr<std::vector<std::string>> CsvFiles;
 std::string DrcFileName;
 std::string OutputFileName;

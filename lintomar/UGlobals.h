@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
 // Debug mode: the table is listed after the command line, and the run pauses
@@ -23,6 +24,9 @@ extern int32_t IdColumn;
 extern int32_t TranslationColumn;
 // The translation table; exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<TTranslationTable> Translations;
+// The CSV file and line of each translation in the table; exists from
+// CreateRunState to FreeRunState.
+extern std::unique_ptr<TTranslationOrigins> Origins;
 // The CSV file names of the command line, in order, duplicates included;
 // exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<std::vector<std::string>> CsvFiles;

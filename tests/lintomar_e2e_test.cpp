@@ -182,7 +182,9 @@ const std::string kUsage =
     "  /t  csv Column of translations\n"
     "  /d  Debug mode\n"
     "  /q  Quiet mode\n"
-    "  /x  Take a DRC and make an untranslated dictionary (not implemented)\r\n"
+    "  /x  Take a DRC and make an untranslated dictionary\n"
+    "  /s  Print statistics\n"
+    "  /?  Show this text\r\n"
     "\r\n";
 const std::string kPrompt = "Press ENTER to exit...\r\n";
 const std::string kListing = "TRANSLATION LIST\n----------------\r\n";
@@ -401,6 +403,160 @@ TEST(LintomarE2E, LaterCompilerLayouts) {
   });
 }
 
+// ---- The untranslated dictionary (/x) ------------------------------------------
+
+// The dictionary of kDrc: every entry, the quotes of the resource script
+// doubled once more inside a quoted field.
+const std::string kDictionaryHeading = "; Untranslated entries of 'app.drc'\r\n";
+const std::string kDictionary = kDictionaryHeading +
+                                "Unit1_SHello,Hello\r\n"
+                                "Unit1_SBye,\"Bye, see you\"\r\n"
+                                "Unit1_SQuote,\"Say \"\"\"\"Hello\"\"\"\"\"\r\n"
+                                "Unit1_SLeft,Left alone\r\n";
+
+TEST(LintomarE2E, Dictionary) {
+  const std::string long_text(1024, 'x');
+  const std::string odd_drc =
+      "STRINGTABLE\r\nBEGIN\r\n"
+      "\tA,\t\"first\"\r\n"
+      "\ta,\t\"second\"\r\n"
+      "\tA,\t\"third\"\r\n"
+      "\tEmpty,\t\"\"\r\n"
+      "\tLong,\t\"" + long_text + "\"\r\n"
+      "\tAfter,\t\"x\" // note\r\n"
+      "\tBare,\tno quotes\r\n"
+      "NoTab,\t\"x\"\r\n"
+      "\t" + std::string(1024, 'I') + ",\t\"x\"\r\n"
+      "\tB,\t\"b\"\r\n"
+      "END\r\n";
+  RunCases({
+      Case("/x without a CSV file: every entry")
+          .Files({File("app.drc", kDrc)})
+          .Args({"/x", "app.drc"})
+          .Creates({{"app.drc.csv", kDictionary}, {"errordrc.txt", ""}}),
+      Case("/x with a CSV file: the untranslated entries only, long form, any place before the DRC")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
+          .Args({"de.csv", "-EXTRACT", "app.drc"})
+          .Creates({{"app.drc.csv", kDictionaryHeading + "Unit1_SLeft,Left alone\r\n"}, {"errordrc.txt", ""}}),
+      Case("the dictionary merged back gives the DRC file byte for byte")
+          .Files({File("app.drc.csv", kDictionary), File("app.drc", kDrc)})
+          .Args({"app.drc.csv", "app.drc"})
+          .Creates({{"app.drc.txt", kDrc}, {"errordrc.txt", ""}}),
+      Case("each identifier once; entries that cannot come back are named with the reason")
+          .Files({File("app.drc", odd_drc)})
+          .Args({"/x", "app.drc"})
+          .Creates({{"app.drc.csv", kDictionaryHeading + "A,first\r\nB,b\r\n"},
+                    {"errordrc.txt",
+                     "Left out of the dictionary: Empty at line 6: the text is empty\r\n"
+                     "Left out of the dictionary: Long at line 7: the text is longer than 1023 bytes\r\n"
+                     "Left out of the dictionary: After at line 8: the line is not a tab, the identifier, a comma, "
+                     "a tab and the text in double quotes\r\n"
+                     "Left out of the dictionary: Bare at line 9: the line is not a tab, the identifier, a comma, "
+                     "a tab and the text in double quotes\r\n"
+                     "Left out of the dictionary: NoTab at line 10: the line is not a tab, the identifier, a comma, "
+                     "a tab and the text in double quotes\r\n"
+                     "Left out of the dictionary: " + std::string(1024, 'I') +
+                         " at line 11: the identifier is longer than 1023 bytes\r\n"}}),
+      Case("the layout of later compilers: comments are no entries")
+          .Files({File("app.drc", kLaterDrc)})
+          .Args({"/x", "app.drc"})
+          .Creates({{"app.drc.csv", kDictionaryHeading +
+                                        "ExtCtrls_clName3DLight,3D Light\r\nUnit1_SHello,Hello\r\nUnit1_SLeft,Left alone\r\n"},
+                    {"errordrc.txt", ""}}),
+      Case("an empty table is no failure; an existing dictionary is replaced")
+          .Files({File("empty.csv", "; nothing yet\r\n"), File("app.drc", kDrc), File("app.drc.csv", "old")})
+          .Args({"/x", "empty.csv", "app.drc"})
+          .Creates({{"app.drc.csv", kDictionary}, {"errordrc.txt", ""}}),
+      Case("/x alone: the usage text").Args({"/x"}).Out(kUsage),
+      Case("/x and a CSV file but no DRC file: the usage text")
+          .Files({File("de.csv", kCsv)})
+          .Args({"de.csv", "/x"})
+          .Out(kUsage),
+      Case("the dictionary would overwrite a CSV file of the run")
+          .Files({File("app.drc.csv", kDictionary), File("app.drc", kDrc), File("errordrc.txt", "keep")})
+          .Args({"/x", "app.drc.csv", "app.drc"})
+          .Out(Error("Refusing to write 'app.drc.csv': it is the same file as 'app.drc.csv'"))
+          .Exit(1),
+      Case("missing DRC file: nothing is created")
+          .Args({"/x", "app.drc"})
+          .Out(Error("Cannot open 'app.drc': <reason>"))
+          .Exit(1),
+      Case("a dictionary that cannot be created: the error log is left as it was")
+          .Files({File("app.drc", kDrc), Folder("app.drc.csv"), File("errordrc.txt", "keep")})
+          .Args({"/x", "app.drc"})
+          .Out(Error("Cannot create 'app.drc.csv': <reason>"))
+          .Exit(1),
+  });
+}
+
+// ---- Statistics (/s) ---------------------------------------------------------
+
+TEST(LintomarE2E, Statistics) {
+  // Hand-counted: five entry lines (a comment is none), three translated
+  // (one under another letter case), two untranslated (one identifier
+  // twice), and one unused translation in each CSV file.
+  const std::string drc =
+      "#define A_SOne 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+      "\tA_SOne,\t\"One\"\r\n"
+      "\tA_STwo,\t\"Two\"\r\n"
+      "\ta_sone,\t\"One again\"\r\n"
+      "\tA_STwo,\t\"Two\"\r\n"
+      "// B_SThree comes last\r\n"
+      "\tB_SThree,\t\"Three\"\r\n"
+      "END\r\n";
+  const std::string merged =
+      "#define A_SOne 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+      "\tA_SOne,\t\"Eins\"\r\n"
+      "\tA_STwo,\t\"Two\"\r\n"
+      "\ta_sone,\t\"Eins\"\r\n"
+      "\tA_STwo,\t\"Two\"\r\n"
+      "// B_SThree comes last\r\n"
+      "\tB_SThree,\t\"Drei\"\r\n"
+      "END\r\n";
+  const std::string log = "No translation for A_STwo,\t\"Two\"\r\nNo translation for A_STwo,\t\"Two\"\r\n";
+  const std::vector<Entry> files = {File("a.csv", "; A\r\nA_SOne,Eins\r\nA_SOld,Alt\r\n"),
+                                    File("b.csv", "B_SThree,Drei\r\n\r\nb_sgone,Weg\r\n"), File("app.drc", drc)};
+  RunCases({
+      Case("/s: the counts, then each unused translation with its file and line")
+          .Files(files)
+          .Args({"a.csv", "b.csv", "/s", "app.drc"})
+          .Out("5 entries, 3 translated, 2 untranslated, 2 translations unused\r\n"
+               "Unused translation 'A_SOld' in CSV file 'a.csv' at line 3\r\n"
+               "Unused translation 'b_sgone' in CSV file 'b.csv' at line 3\r\n")
+          .Creates({{"app.drc.txt", merged}, {"errordrc.txt", log}}),
+      Case("-STATS before the files, everything used")
+          .Files({File("de.csv", kCsv + "Unit1_SLeft,Allein\r\n"), File("app.drc", kDrc)})
+          .Args({"-STATS", "de.csv", "app.drc"})
+          .Out("4 entries, 4 translated, 0 untranslated, 0 translations unused\r\n")
+          .Creates({{"app.drc.txt", kMerged.substr(0, kMerged.find("\tUnit1_SLeft")) + "\tUnit1_SLeft,\t\"Allein\"\r\nEND\r\n"},
+                    {"errordrc.txt", ""}}),
+      Case("/s with /x: entries written and left out")
+          .Files(files)
+          .Args({"/x", "/s", "a.csv", "b.csv", "app.drc"})
+          .Out("1 dictionary entries, 0 left out\r\n")
+          .Creates({{"app.drc.csv", kDictionaryHeading + "A_STwo,Two\r\n"}, {"errordrc.txt", ""}}),
+      Case("/s after a failure: the error line only")
+          .Files(files)
+          .Args({"/s", "a.csv", "missing.csv", "app.drc"})
+          .Out(Error("Cannot open 'missing.csv': <reason>"))
+          .Exit(1),
+  });
+}
+
+// ---- Help on request ------------------------------------------------------------
+
+TEST(LintomarE2E, HelpOnRequest) {
+  const std::vector<Entry> files = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  std::vector<Case> cases;
+  for (const char* word : {"/?", "-?", "?", "/h", "-H", "h", "/help", "-help", "--help", "--HELP", "Help"})
+    cases.push_back(Case(std::string("alone: ") + word).Args({word}).Out(kUsage));
+  cases.push_back(Case("after the files: nothing is loaded or written").Files(files).Args({"de.csv", "app.drc", "/?"}).Out(kUsage));
+  cases.push_back(Case("between the files").Files(files).Args({"de.csv", "--help", "app.drc"}).Out(kUsage));
+  cases.push_back(Case("before a missing file: no file is opened").Files(files).Args({"-h", "missing.csv", "app.drc"}).Out(kUsage));
+  cases.push_back(Case("with /x and /d: usage only, no pause").Files(files).Args({"/d", "/x", "app.drc", "/?"}).Out(kUsage));
+  RunCases(cases);
+}
+
 // ---- Command line ------------------------------------------------------------
 
 TEST(LintomarE2E, CommandLine) {
@@ -466,10 +622,6 @@ TEST(LintomarE2E, CommandLine) {
           .Files({File("p", "B,y\r\n"), File("a.csv", "A,x\r\n"), abc})
           .Args({"/p", "a.csv", "c.drc"})
           .Creates({{"c.drc.txt", AbcMerged("x", "y", "")}, {"errordrc.txt", AbcLog("x", "y", "")}}),
-      Case("/x names the file x")
-          .Files({File("x", "C,z\r\n"), File("a.csv", "A,x\r\n"), abc})
-          .Args({"/x", "a.csv", "c.drc"})
-          .Creates({{"c.drc.txt", AbcMerged("x", "", "z")}, {"errordrc.txt", AbcLog("x", "", "z")}}),
       Case("a DRC name without extension gets .txt")
           .Files({File("a.csv", "A,x\r\n"), File("strings", kAbcDrc)})
           .Args({"a.csv", "strings"})
@@ -497,8 +649,8 @@ TEST(LintomarE2E, CsvThatCannotBeOpenedFails) {
           .Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
       Case("CSV name that is a folder").Files(with(Folder("dir.csv"))).Args({"de.csv", "dir.csv", "app.drc"})
           .Out(Error("Cannot open 'dir.csv': <reason>")).Exit(1),
-      Case("/x without a file x").Files(kept).Args({"/x", "de.csv", "app.drc"})
-          .Out(Error("Cannot open 'x': <reason>")).Exit(1),
+      Case("extraction with a missing CSV file").Files(kept).Args({"/x", "missing.csv", "app.drc"})
+          .Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
       Case("the run stops at the failing parameter: later options are not seen")
           .Files(kept).Args({"de.csv", "missing.csv", "/d", "app.drc"})
           .Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
