@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/Dictionary.h"
+#include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
+#include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/Statistics.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
 #include "lintomar/messages.h"
@@ -23,12 +27,14 @@ const char* const kErrorLogName = "errordrc.txt";
 
 void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
+  Origins = std::make_unique<TTranslationOrigins>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
 void FreeRunState() {
   if (Translations) Translations->Free();
   Translations.reset();
+  Origins.reset();
   CsvFiles.reset();
 }
 
@@ -58,12 +64,16 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     DebugMode = true;
   } else if (IsWord(param, "q") || IsWord(param, "quiet")) {
     // Quiet mode changes nothing; the word is consumed.
-  } else if (is_last && !CsvFiles->empty()) {
+  } else if (IsWord(param, "x") || IsWord(param, "extract")) {
+    ExtractMode = true;
+  } else if (IsWord(param, "s") || IsWord(param, "stats")) {
+    StatsMode = true;
+  } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
-    if (OutputFileName.empty()) OutputFileName = param + ".txt";
+    if (OutputFileName.empty()) OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
-    LoadTranslationFile(param, *Translations);
+    LoadTranslationFile(param, *Translations, Origins.get());
   }
 }
 
@@ -76,12 +86,18 @@ void ShowUsage() {
 }
 
 void ProcessCommandLine() {
-  CreateCommandLineParser<TCLP2>(rtl::CmdLine());  // parses; released at once
-  if (CsvFiles->empty()) {
+  const std::string cmdline = rtl::CmdLine();
+  if (AsksForHelp(cmdline)) {
     ShowUsage();
     rtl::Abort();
   }
-  if (Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
+  CreateCommandLineParser<TCLP2>(cmdline);  // parses; released at once
+  // A dictionary needs a DRC file named (its name gives the dictionary's).
+  if (ExtractMode ? OutputFileName.empty() : CsvFiles->empty()) {
+    ShowUsage();
+    rtl::Abort();
+  }
+  if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
   if (DebugMode) ListTranslations();
 }
 
@@ -89,21 +105,19 @@ void ProcessCommandLine() {
 
 namespace {
 
-bool IsDefineLine(std::string_view line) { return line.substr(0, 7) == "#define"; }
-
-// "END" in any letter case at the start of the line.
-bool IsEndLine(std::string_view line) {
-  if (line.size() < 3) return false;
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
-}
-
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
   std::string output, reports;
+  TMergeCounts counts;
+  // The entries that the block's lookups found, when they are to be marked
+  // used: marked as the block is finished, so that a block worked again
+  // (see ForEachBodyBlock) marks only what its final merge used.
+  std::vector<const void*> used;
   void Clear() {
     output.clear();
     reports.clear();
+    counts = TMergeCounts();
+    used.clear();
   }
 };
 
@@ -120,8 +134,9 @@ struct TBodyLine {
 // second byte, in place of its "%s" (report_pieces: the format cut there).
 // Lines go in batches: each line is sorted out first, then the identifiers
 // of the batch are looked up together, then the lines are written in order.
-void MergeBlock(std::string_view block, const TTranslationTable& table, const std::vector<std::string>* report_pieces,
-                TMergedBlock& out) {
+// With mark_used, the entries found are kept in out.used.
+void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
+                const std::vector<std::string>* report_pieces, bool mark_used, TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -145,6 +160,8 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
       write_line(line);
       return;
     }
+    ++out.counts.translated;
+    if (mark_used) out.used.push_back(lookup.entry);
     out.output.push_back('\t');
     out.output.append(lookup.identifier);
     out.output.append(",\t\"");
@@ -164,14 +181,22 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
   };
 
   ForEachLine(block, [&](std::string_view line) {
-    TBodyLine& body = lines[pending++];
-    body.line = line;
-    if (IsEndLine(line)) {
-      body.kind = TBodyLineKind::kCopy;
-    } else {
-      const std::string_view identifier = FindIdentifier(line);
-      body.kind = identifier.empty() ? TBodyLineKind::kDrop : TBodyLineKind::kEntry;  // blank lines are dropped
-      if (!identifier.empty()) lookups[entries++].identifier = identifier;
+    TBodyLine& pending_line = lines[pending++];
+    pending_line.line = line;
+    std::string_view identifier;
+    switch (body.Classify(line, identifier)) {
+      case bkComment:
+      case bkEnd:
+        pending_line.kind = TBodyLineKind::kCopy;
+        break;
+      case bkBlank:
+        pending_line.kind = TBodyLineKind::kDrop;  // blank lines are dropped
+        break;
+      case bkEntry:
+        pending_line.kind = TBodyLineKind::kEntry;
+        lookups[entries++].identifier = identifier;
+        ++out.counts.entries;
+        break;
     }
     if (pending == kBatch) write_batch();
   });
@@ -185,26 +210,23 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
-                  const TBlockSettings& settings) {
-  // Define block, then the two header lines.
-  while (!input.Eof()) {
-    const std::string_view line = input.ReadLineView();
-    output.WriteLine(line);
-    if (IsDefineLine(line)) continue;
-    output.WriteLine(input.ReadLineView());  // no end test: at the end this writes an empty line
-    break;
-  }
+                  const TBlockSettings& settings, TMergeCounts* counts) {
+  ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
-  const TTranslationTable& table = *Translations;
-  ForEachLineBlock<TMergedBlock>(
+  const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
+  TTranslationTable& table = *Translations;
+  ForEachBodyBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TMergedBlock& out) {
-        MergeBlock(block, table, error_log != nullptr ? &report_pieces : nullptr, out);
-      },
+      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) { MergeBlock(block, body, table, reports, counts != nullptr, out); },
       [&](const TMergedBlock& merged) {
         output.Write(merged.output);
         if (error_log != nullptr) error_log->Write(merged.reports);
+        if (counts != nullptr) {
+          counts->entries += merged.counts.entries;
+          counts->translated += merged.counts.translated;
+          for (const void* entry : merged.used) table.MarkUsed(entry);
+        }
       });
 }
 
@@ -296,6 +318,30 @@ struct MergeTexts {
   }
 };
 
+// The translations that no entry line used, in the order of loading.
+std::vector<TUnusedTranslation> UnusedTranslations() {
+  std::vector<TUnusedTranslation> unused;
+  size_t ordinal = 0;
+  Translations->ForEachEntry([&](std::string_view identifier, const char*, bool used) {
+    if (!used && ordinal < Origins->Count()) {
+      const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
+      unused.push_back(TUnusedTranslation{identifier, *origin.file, origin.line});
+    }
+    ++ordinal;
+  });
+  return unused;
+}
+
+// The DRC text as the dictionary's heading names it. A line break in a file
+// name would end the comment line, so it is shown as a blank.
+std::string DrcDisplayName() {
+  if (DrcFileName.empty()) return rtl::LoadResString(SStandardInput);
+  std::string name = DrcFileName;
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = ' ';
+  return QuotedFileName(name);
+}
+
 // Both outputs made sure of before either is emptied: a run that cannot
 // create one of them keeps the other as it was. The empty files made for
 // the check are removed again unless the run goes on.
@@ -327,6 +373,8 @@ class PreparedOutputs {
 void MergeFiles() {
   ProcessCommandLine();
   CheckOutputsOverwriteNothing();
+  TMergeCounts merge_counts;
+  TDictionaryCounts dictionary_counts;
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
@@ -346,12 +394,25 @@ void MergeFiles() {
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
-    TranslateDrc(*texts.input, *texts.output, texts.error_log.get());
+    if (ExtractMode) {
+      dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
+                                            *Translations, DefaultBlockSettings());
+    } else {
+      TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
+                   StatsMode ? &merge_counts : nullptr);
+    }
   } catch (...) {
     texts.CloseAll(false);
     throw;
   }
   texts.CloseAll(true);
+  if (StatsMode) {
+    if (ExtractMode) {
+      PrintDictionaryStatistics(dictionary_counts, rtl::StdOutWriter());
+    } else {
+      PrintMergeStatistics(merge_counts, UnusedTranslations(), rtl::StdOutWriter());
+    }
+  }
 }
 
 namespace {

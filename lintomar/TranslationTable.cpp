@@ -155,7 +155,8 @@ TTranslationTable::TTranslationTable() = default;
 TTranslationTable::~TTranslationTable() = default;
 
 TTranslationTable::Sizes TTranslationTable::SizesOf(const char* record) {
-  // The first byte is the used mark, written by lookups: never read here.
+  // The first byte is the used mark, which MarkUsed may write while other
+  // threads look up: never read here.
   const auto* b = reinterpret_cast<const uint8_t*>(record);
   const uint32_t packed = static_cast<uint32_t>(b[1]) | static_cast<uint32_t>(b[2]) << 8 | static_cast<uint32_t>(b[3]) << 16;
   if (packed != 0xFFFFFF) return Sizes{kShortHeader, packed & 0xFFF, packed >> 12};
@@ -296,7 +297,7 @@ void TTranslationTable::Add(std::string_view identifier, std::string_view text) 
   if (!TryAdd(identifier, text)) throw ETranslationDuplicate(std::string(identifier));
 }
 
-void TTranslationTable::FindBatch(Lookup* lookups, size_t count, bool mark_used) const {
+void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
   constexpr size_t kNone = SIZE_MAX;
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
   const size_t mask = slot_count_ - 1;
@@ -342,17 +343,19 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count, bool mark_used)
       if (candidate.size() != l.identifier.size() || !EqualFolded(candidate, l.identifier, table)) continue;
       l.text = candidate.data() + candidate.size();
       l.text_size = SizesOf(record).text;
-      if (mark_used) {
-        std::atomic_ref<char> mark(*const_cast<char*>(record));
-        if (mark.load(std::memory_order_relaxed) == 0) mark.store(1, std::memory_order_relaxed);
-      }
+      l.entry = record;
       break;
     }
   }
 }
 
+void TTranslationTable::MarkUsed(const void* entry) {
+  // The entry lies in this table's arena, which the table owns.
+  *const_cast<char*>(static_cast<const char*>(entry)) = 1;
+}
+
 const char* TTranslationTable::Find(std::string_view identifier) const {
-  Lookup lookup{identifier, nullptr, 0, 0, 0};
+  Lookup lookup{identifier, nullptr, 0, nullptr, 0, 0};
   FindBatch(&lookup, 1);
   return lookup.text;
 }

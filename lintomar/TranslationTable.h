@@ -4,7 +4,6 @@
 // NUL-terminated copy of every text.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,18 +49,22 @@ class TTranslationTable {
 
   // Find for a batch of identifiers at once: the memory reads of all of them
   // are asked for before any is waited on, which hides most of the cache
-  // misses of a large table. text is set for each; with mark_used, each
-  // entry found is marked used (see IsUsed). Safe from several threads, as
-  // Find.
+  // misses of a large table. text is set for each, and for an entry found,
+  // entry names it for MarkUsed. Safe from several threads, as Find.
   struct Lookup {
     std::string_view identifier;  // in
     const char* text;             // out: as Find gives
     size_t text_size;             // out: its bytes, when found
+    const void* entry;            // out: the entry, when found
     // The work of the batch.
     uint64_t hash;
     size_t slot;
   };
-  void FindBatch(Lookup* lookups, size_t count, bool mark_used = false) const;
+  void FindBatch(Lookup* lookups, size_t count) const;
+
+  // Marks an entry that a lookup found as used (see ForEachEntry). Not safe
+  // while other threads look up: mark on the thread that owns the table.
+  void MarkUsed(const void* entry);
 
   // The parts of an addition, for loaders that hash identifiers on other
   // threads: hash is HashOf(identifier). PrefetchSlot asks the processor
@@ -71,8 +74,7 @@ class TTranslationTable {
   bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text);
 
   // Entries in the order of their addition, with their used marks (set by
-  // FindBatch with mark_used; a relaxed mark, read once the lookups are
-  // over): on_entry(identifier, text, used).
+  // MarkUsed): on_entry(identifier, text, used).
   template <class OnEntry>
   void ForEachEntry(OnEntry on_entry) const;
 
@@ -153,8 +155,7 @@ void TTranslationTable::ForEachEntry(OnEntry on_entry) const {
   for (const Chunk& chunk : chunks_) {
     for (size_t offset = 0; offset < chunk.used;) {
       const char* record = chunk.bytes.data() + offset;
-      const bool used = std::atomic_ref<char>(*const_cast<char*>(record)).load(std::memory_order_relaxed) != 0;
-      on_entry(IdentifierOf(record), TextOf(record), used);
+      on_entry(IdentifierOf(record), TextOf(record), record[0] != 0);
       offset += RecordSize(record);
     }
   }
