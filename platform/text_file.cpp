@@ -8,6 +8,7 @@ namespace rtl {
 namespace {
 
 constexpr size_t kBlockSize = 128 * 1024;
+constexpr size_t kReadPast = 4 * 1024;
 
 // Lines are handed out where they lie in the buffer. A line that runs past
 // the end of the buffer is moved to its front before the next block is read
@@ -42,24 +43,43 @@ class BufferedLineReader : public LineReader {
 
   void ReadLine(std::string& line) override { line.assign(ReadLineView()); }
 
+  // Reads the file straight into block behind the bytes already buffered,
+  // so that a block costs one copy from the system; the bytes read past the
+  // block's last line end go back into the buffer.
   bool ReadLines(std::string& block, size_t size) override {
-    block.clear();
-    while (pos_ < end_ || ReadMore()) {
-      const char* start = buffer_.data() + pos_;
-      const size_t avail = end_ - pos_;
-      // The block ends at the first line end that brings it to size.
-      const size_t from = block.size() + 1 >= size ? 0 : std::min(avail, size - block.size() - 1);
-      const void* nl = std::memchr(start + from, '\n', avail - from);
-      if (nl != nullptr) {
-        const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
-        block.append(start, n);
-        pos_ += n;
-        return true;
+    block.assign(buffer_.data() + pos_, end_ - pos_);
+    pos_ = end_ = 0;
+    // The block ends at the first line end that brings it to size.
+    size_t from = size == 0 ? 0 : size - 1;
+    for (;;) {
+      if (block.size() > from) {
+        const void* nl = std::memchr(block.data() + from, '\n', block.size() - from);
+        if (nl != nullptr) {
+          const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1;
+          const size_t rest = block.size() - n;
+          if (buffer_.size() < rest) buffer_.resize(rest);
+          std::memcpy(buffer_.data(), block.data() + n, rest);
+          end_ = rest;
+          block.resize(n);
+          return true;
+        }
+        from = block.size();
       }
-      block.append(start, avail);
-      pos_ = end_;
+      if (at_end_) return !block.empty();
+      // Up to size, and a little past it for the end of the last line.
+      const size_t want = (block.size() < size ? size - block.size() : 0) + kReadPast;
+      const size_t old = block.size();
+      block.resize(old + want);
+      size_t n = 0;
+      try {
+        n = file_->Read(block.data() + old, want);
+      } catch (...) {
+        block.resize(old);
+        throw;
+      }
+      block.resize(old + n);
+      if (n == 0) at_end_ = true;
     }
-    return !block.empty();
   }
 
   const std::string& Name() const override { return file_->Name(); }
