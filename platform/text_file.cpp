@@ -43,42 +43,42 @@ class BufferedLineReader : public LineReader {
 
   void ReadLine(std::string& line) override { line.assign(ReadLineView()); }
 
-  // Reads the file straight into block behind the bytes already buffered,
+  bool ReadLines(std::string& block, size_t size) override {
+    const size_t n = ReadBlock(block, size).size();
+    block.resize(n);
+    return n != 0;
+  }
+
+  // Reads the file straight into storage behind the bytes already buffered,
   // so that a block costs one copy from the system; the bytes read past the
   // block's last line end go back into the buffer.
-  bool ReadLines(std::string& block, size_t size) override {
-    block.assign(buffer_.data() + pos_, end_ - pos_);
+  std::string_view ReadBlock(std::string& storage, size_t size) override {
+    size_t used = end_ - pos_;
+    if (storage.size() < used) storage.resize(used);
+    std::memcpy(storage.data(), buffer_.data() + pos_, used);
     pos_ = end_ = 0;
     // The block ends at the first line end that brings it to size.
     size_t from = size == 0 ? 0 : size - 1;
     for (;;) {
-      if (block.size() > from) {
-        const void* nl = std::memchr(block.data() + from, '\n', block.size() - from);
+      if (used > from) {
+        const void* nl = std::memchr(storage.data() + from, '\n', used - from);
         if (nl != nullptr) {
-          const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - block.data()) + 1;
-          const size_t rest = block.size() - n;
+          const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - storage.data()) + 1;
+          const size_t rest = used - n;
           if (buffer_.size() < rest) buffer_.resize(rest);
-          std::memcpy(buffer_.data(), block.data() + n, rest);
+          std::memcpy(buffer_.data(), storage.data() + n, rest);
           end_ = rest;
-          block.resize(n);
-          return true;
+          return std::string_view(storage.data(), n);
         }
-        from = block.size();
+        from = used;
       }
-      if (at_end_) return !block.empty();
+      if (at_end_) return std::string_view(storage.data(), used);
       // Up to size, and a little past it for the end of the last line.
-      const size_t want = (block.size() < size ? size - block.size() : 0) + kReadPast;
-      const size_t old = block.size();
-      block.resize(old + want);
-      size_t n = 0;
-      try {
-        n = file_->Read(block.data() + old, want);
-      } catch (...) {
-        block.resize(old);
-        throw;
-      }
-      block.resize(old + n);
+      const size_t want = (used < size ? size - used : 0) + kReadPast;
+      if (storage.size() < used + want) storage.resize(std::max(used + want, storage.size() + storage.size() / 2));
+      const size_t n = file_->Read(storage.data() + used, want);
       if (n == 0) at_end_ = true;
+      used += n;
     }
   }
 
@@ -221,6 +221,10 @@ bool StringLineReader::Eof() { return inner_->Eof(); }
 void StringLineReader::ReadLine(std::string& line) { inner_->ReadLine(line); }
 std::string_view StringLineReader::ReadLineView() { return inner_->ReadLineView(); }
 bool StringLineReader::ReadLines(std::string& block, size_t size) { return inner_->ReadLines(block, size); }
+
+std::string_view StringLineReader::ReadBlock(std::string& storage, size_t size) {
+  return inner_->ReadBlock(storage, size);
+}
 
 void StringLineWriter::WriteLine(std::string_view text) {
   content_.append(text);
