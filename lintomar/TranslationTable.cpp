@@ -46,7 +46,7 @@ constexpr size_t kShortLimit = 0xFFF;  // sizes below fit the short header
 
 // The bytes of a record: header, identifier, text and NUL, kept to a
 // multiple of 4 (references count in units of 4 bytes).
-size_t RecordBytes(size_t identifier_size, size_t text_size) {
+size_t RecordBytesOf(size_t identifier_size, size_t text_size) {
   const size_t header = identifier_size < kShortLimit && text_size < kShortLimit ? kShortHeader : kLongHeader;
   return (header + identifier_size + text_size + 1 + 3) & ~size_t{3};
 }
@@ -146,9 +146,6 @@ void Prefetch(const void* p) {
 
 uint64_t TTranslationTable::HashOf(std::string_view identifier) { return HashFolded(identifier, rtl::AnsiFoldTable()); }
 
-void TTranslationTable::PrefetchSlot(uint64_t hash) const {
-  if (slot_count_ != 0) Prefetch(slots_ + (hash >> (64 - slot_bits_)));
-}
 
 TTranslationTable::TTranslationTable() = default;
 
@@ -172,7 +169,12 @@ std::string_view TTranslationTable::IdentifierOf(const char* record) {
 
 size_t TTranslationTable::RecordSize(const char* record) {
   const Sizes sizes = SizesOf(record);
-  return RecordBytes(sizes.identifier, sizes.text);
+  return RecordBytesOf(sizes.identifier, sizes.text);
+}
+
+size_t TTranslationTable::RecordBytes(size_t identifier_size, size_t text_size) {
+  if (identifier_size > UINT32_MAX || text_size > UINT32_MAX - 1) throw std::length_error("entry too long");
+  return RecordBytesOf(identifier_size, text_size);
 }
 
 const char* TTranslationTable::TextOf(const char* record) {
@@ -194,8 +196,13 @@ size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) cons
 }
 
 void TTranslationTable::Rebuild(unsigned slot_bits) {
+  size_t refs;  // every reference of the chunks made so far, plus one, fits
+  {
+    std::lock_guard<std::mutex> lock(place_mutex_);
+    refs = next_ref_;
+  }
   unsigned ref_bits = kMinRefBits;
-  while (next_ref_ > (size_t{1} << ref_bits) - 1) ++ref_bits;
+  while (refs > (size_t{1} << ref_bits) - 1) ++ref_bits;
   slot_bits = std::max({slot_bits, slot_bits_, kFirstSlotBits});
   if (slot_bits > 31) throw std::length_error("translation table full");
   const size_t count = size_t{1} << slot_bits;
@@ -208,16 +215,12 @@ void TTranslationTable::Rebuild(unsigned slot_bits) {
   // The tags hold too few bits of the hash to place an entry: hash again.
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
   const size_t mask = count - 1;
-  for (const Chunk& chunk : chunks_) {
-    for (size_t offset = 0; offset < chunk.used;) {
-      const char* record = chunk.bytes.data() + offset;
-      const uint64_t hash = HashFolded(IdentifierOf(record), table);
-      size_t i = hash >> (64 - slot_bits);
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = SlotOf(hash, static_cast<Ref>(chunk.first + offset / 4));
-      offset += RecordSize(record);
-    }
-  }
+  ForEachRef([&](Ref ref, const char* record) {
+    const uint64_t hash = HashFolded(IdentifierOf(record), table);
+    size_t i = hash >> (64 - slot_bits);
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = SlotOf(hash, ref);
+  });
 }
 
 void TTranslationTable::NewChunk(size_t size) {
@@ -225,7 +228,7 @@ void TTranslationTable::NewChunk(size_t size) {
   const size_t units = size / 4;
   if (units > kMaxRefs - next_ref_) throw std::length_error("translation table full");
   chunks_.reserve(chunks_.size() + 1);
-  map_.reserve(map_.size() + units / kMapUnits);
+  if (map_.capacity() == 0) map_.reserve(kMaxRefs / kMapUnits + 1);  // never moved after
   Chunk chunk{rtl::LargeBlock(size), 0, next_ref_};
   const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.data()) - (static_cast<uintptr_t>(next_ref_) << 2);
   map_.insert(map_.end(), units / kMapUnits, base);
@@ -233,16 +236,24 @@ void TTranslationTable::NewChunk(size_t size) {
   next_ref_ += units;
 }
 
-TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, std::string_view text) {
-  if (identifier.size() > UINT32_MAX || text.size() > UINT32_MAX - 1) throw std::length_error("entry too long");
-  const size_t size = RecordBytes(identifier.size(), text.size());
-  if (chunks_.empty() || chunks_.back().used + size > chunks_.back().bytes.size()) {
-    // A record longer than a chunk gets a chunk of its own, at offset 0.
+TTranslationTable::Placement TTranslationTable::PlaceUnlocked(size_t bytes) {
+  if (chunks_.empty() || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
+    // Records longer than a chunk get a chunk of their own, at offset 0.
     const size_t grown = kFirstChunkSize << std::min<size_t>(chunks_.size(), kChunkDoublings);
-    NewChunk(std::max(grown, size));
+    NewChunk(std::max(grown, bytes));
   }
   Chunk& chunk = chunks_.back();
-  char* record = chunk.bytes.data() + chunk.used;
+  const Placement placement{chunk.bytes.data() + chunk.used, static_cast<Ref>(chunk.first + chunk.used / 4)};
+  chunk.used += bytes;
+  return placement;
+}
+
+TTranslationTable::Placement TTranslationTable::Place(size_t bytes) {
+  std::lock_guard<std::mutex> lock(place_mutex_);
+  return PlaceUnlocked(bytes);
+}
+
+size_t TTranslationTable::WriteRecord(char* record, std::string_view identifier, std::string_view text) {
   size_t header = kShortHeader;
   record[0] = 0;  // not used yet
   if (identifier.size() < kShortLimit && text.size() < kShortLimit) {
@@ -258,19 +269,30 @@ TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, st
   }
   std::memcpy(record + header, identifier.data(), identifier.size());
   std::memcpy(record + header + identifier.size(), text.data(), text.size());
+  // The padding to a multiple of 4 stays as the arena came: zero.
   record[header + identifier.size() + text.size()] = '\0';
-  const Ref ref = static_cast<Ref>(chunk.first + chunk.used / 4);
-  chunk.used += size;
-  return ref;
+  return RecordBytesOf(identifier.size(), text.size());
+}
+
+TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, std::string_view text) {
+  if (identifier.size() > UINT32_MAX || text.size() > UINT32_MAX - 1) throw std::length_error("entry too long");
+  const Placement placement = PlaceUnlocked(RecordBytesOf(identifier.size(), text.size()));
+  WriteRecord(placement.bytes, identifier, text);
+  return placement.first;
 }
 
 void TTranslationTable::Reserve(size_t entries, size_t bytes) {
   // Records are a few bytes longer than their identifier and text.
   const size_t wanted = bytes + entries * (kShortHeader + 4);
-  if (wanted > kFirstChunkSize && (chunks_.empty() || chunks_.back().bytes.size() - chunks_.back().used < wanted))
-    NewChunk(wanted);
+  size_t refs;
+  {
+    std::lock_guard<std::mutex> lock(place_mutex_);
+    if (wanted > kFirstChunkSize && (chunks_.empty() || chunks_.back().bytes.size() - chunks_.back().used < wanted))
+      NewChunk(wanted);
+    refs = next_ref_;
+  }
   const unsigned slot_bits = SlotBitsFor(count_ + entries);
-  if (slot_bits > slot_bits_ || next_ref_ > (size_t{1} << ref_bits_) - 1) Rebuild(slot_bits);
+  if (slot_bits > slot_bits_ || refs > (size_t{1} << ref_bits_) - 1) Rebuild(slot_bits);
 }
 
 bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view text) {
@@ -279,18 +301,37 @@ bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view tex
 
 bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text) {
   if ((count_ + 1) * 2 > slot_count_) Rebuild(SlotBitsFor(count_ + 1));
-  size_t slot = Probe(hash, identifier);
+  const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
   const Ref ref = Append(identifier, text);
-  if (next_ref_ > (size_t{1} << ref_bits_) - 1) {
+  Added(ref, hash, slot, RecordAt(ref));
+  return true;
+}
+
+bool TTranslationTable::TryAddPlaced(uint32_t ref, uint64_t hash) {
+  if ((count_ + 1) * 2 > slot_count_) Rebuild(SlotBitsFor(count_ + 1));
+  const char* record = RecordAt(ref);
+  const size_t slot = Probe(hash, IdentifierOf(record));
+  if (slots_[slot] != 0) return false;
+  Added(ref, hash, slot, record);
+  return true;
+}
+
+void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, const char* record) {
+  const Ref end = ref + static_cast<Ref>(RecordSize(record) / 4);
+  if (!runs_.empty() && runs_.back().end == ref) {
+    runs_.back().end = end;
+  } else {
+    runs_.push_back(Run{ref, end});
+  }
+  ++count_;
+  longest_ = std::max(longest_, IdentifierOf(record).size());
+  order_.clear();
+  if (ref + size_t{1} > (size_t{1} << ref_bits_) - 1) {
     Rebuild(slot_bits_);  // a new chunk's references need more bits; the new entry is in
   } else {
     slots_[slot] = SlotOf(hash, ref);
   }
-  ++count_;
-  longest_ = std::max(longest_, identifier.size());
-  order_.clear();
-  return true;
 }
 
 void TTranslationTable::Add(std::string_view identifier, std::string_view text) {
@@ -364,13 +405,7 @@ void TTranslationTable::Order() {
   if (order_.size() == count_) return;
   std::vector<std::pair<std::string, Ref>> keyed;
   keyed.reserve(count_);
-  for (const Chunk& chunk : chunks_) {
-    for (size_t offset = 0; offset < chunk.used;) {
-      const char* record = chunk.bytes.data() + offset;
-      keyed.emplace_back(rtl::AnsiTextSortKey(IdentifierOf(record)), static_cast<Ref>(chunk.first + offset / 4));
-      offset += RecordSize(record);
-    }
-  }
+  ForEachRef([&](Ref ref, const char* record) { keyed.emplace_back(rtl::AnsiTextSortKey(IdentifierOf(record)), ref); });
   std::sort(keyed.begin(), keyed.end());
   order_.resize(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
@@ -401,6 +436,8 @@ void TTranslationTable::Free() {
   map_.clear();
   map_.shrink_to_fit();
   next_ref_ = 0;
+  runs_.clear();
+  runs_.shrink_to_fit();
   slot_block_ = rtl::LargeBlock();
   slots_ = nullptr;
   slot_count_ = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,31 @@ class TTranslationTable {
   // threads: hash is HashOf(identifier). PrefetchSlot asks the processor
   // for the slot of hash ahead of its use.
   static uint64_t HashOf(std::string_view identifier);
-  void PrefetchSlot(uint64_t hash) const;
+  void PrefetchSlot(uint64_t hash) const {
+#if defined(__GNUC__)
+    if (slot_count_ != 0) __builtin_prefetch(slots_ + (hash >> (64 - slot_bits_)));
+#endif
+  }
   bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text);
+
+  // An addition in two steps, so that loaders write the entries on their
+  // worker threads and only hash them into the table on the thread that owns
+  // it. Place reserves bytes in the arena (the sum of RecordBytes of the
+  // entries) and may be called from several threads at once, while the owner
+  // adds placed entries, but not while TryAdd, Add or Free run. WriteRecord
+  // writes an entry there and gives its bytes; the entry's reference is the
+  // placement's first plus the bytes before it, divided by 4. TryAddPlaced
+  // adds it under hash (HashOf of its identifier): false, and the entry left
+  // out, for an identifier already present. Entries count as added in the
+  // order of TryAddPlaced.
+  struct Placement {
+    char* bytes;
+    uint32_t first;
+  };
+  static size_t RecordBytes(size_t identifier_size, size_t text_size);
+  static size_t WriteRecord(char* at, std::string_view identifier, std::string_view text);
+  Placement Place(size_t bytes);
+  bool TryAddPlaced(uint32_t ref, uint64_t hash);
 
   // Entries in the order of their addition, with their used marks (set by
   // MarkUsed): on_entry(identifier, text, used).
@@ -110,6 +134,9 @@ class TTranslationTable {
     return reinterpret_cast<const char*>(map_[ref >> kMapShift] + (static_cast<uintptr_t>(ref) << 2));
   }
   static Sizes SizesOf(const char* record);
+  // Counts ref, the record there, as added (TryAdd and TryAddPlaced).
+  void Added(Ref ref, uint64_t hash, size_t slot, const char* record);
+  Placement PlaceUnlocked(size_t bytes);
   static std::string_view IdentifierOf(const char* record);
   static const char* TextOf(const char* record);
   static size_t RecordSize(const char* record);
@@ -118,20 +145,41 @@ class TTranslationTable {
   Ref Append(std::string_view identifier, std::string_view text);
   void NewChunk(size_t size);
   // Makes the hash table anew from the entries, with at least slot_bits
-  // bits of slot number and room for the references of every chunk.
+  // bits of slot number and room for the references of every entry.
   void Rebuild(unsigned slot_bits);
   uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) >> ref_bits_; }
   uint32_t SlotOf(uint64_t hash, Ref ref) const { return TagOf(hash) << ref_bits_ | (ref + 1); }
   Ref RefOf(uint32_t slot) const { return (slot & ((uint32_t{1} << ref_bits_) - 1)) - 1; }
+  // on_record(ref, record) for each entry, in the order of addition.
+  template <class OnRecord>
+  void ForEachRef(OnRecord on_record) const {
+    for (const Run& run : runs_) {
+      for (Ref ref = run.first; ref < run.end;) {
+        const char* record = RecordAt(ref);
+        on_record(ref, record);
+        ref += static_cast<Ref>(RecordSize(record) / 4);
+      }
+    }
+  }
   void Order();
   Ref RefAt(int index);
 
   static constexpr unsigned kMapShift = 16;  // 256 KiB
+  // Chunks and map_ change under place_mutex_ only; map_ keeps its storage
+  // (reserved at the first chunk for the most references), so that the
+  // owner reads it while workers place.
+  std::mutex place_mutex_;
   std::vector<Chunk> chunks_;
   // For each kMapUnits units of references: the address of reference 0 as
   // the chunk that holds them sees it (its start minus its first reference).
   std::vector<uintptr_t> map_;
   size_t next_ref_ = 0;  // the first reference after the last chunk
+  // The entries in the order of their addition: runs of records lying one
+  // after another, as references from first to end.
+  struct Run {
+    Ref first, end;
+  };
+  std::vector<Run> runs_;
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
   // Open addressing with linear probing, at most half full, over the hash of
@@ -152,13 +200,7 @@ class TTranslationTable {
 
 template <class OnEntry>
 void TTranslationTable::ForEachEntry(OnEntry on_entry) const {
-  for (const Chunk& chunk : chunks_) {
-    for (size_t offset = 0; offset < chunk.used;) {
-      const char* record = chunk.bytes.data() + offset;
-      on_entry(IdentifierOf(record), TextOf(record), record[0] != 0);
-      offset += RecordSize(record);
-    }
-  }
+  ForEachRef([&](Ref, const char* record) { on_entry(IdentifierOf(record), TextOf(record), record[0] != 0); });
 }
 
 namespace rtl {

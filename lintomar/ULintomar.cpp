@@ -1,5 +1,6 @@
 #include "lintomar/ULintomar.h"
 
+#include <cstring>
 
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
@@ -50,7 +51,8 @@ struct TRecordFields {
 };
 
 // The records of one block of CSV lines, ready to add: identifier and
-// translation side by side in one buffer, and the identifier's hash.
+// translation side by side in one buffer, the identifier's hash, and the
+// entry already placed in the table (see TTranslationTable::Place).
 struct TCsvBlock {
   struct Record {
     long line;  // within the block, from 1
@@ -58,6 +60,7 @@ struct TCsvBlock {
     size_t start;
     size_t identifier_size;
     size_t translation_size;
+    uint32_t ref;
   };
   std::string bytes;
   std::vector<Record> records;
@@ -76,24 +79,74 @@ struct TCsvBlock {
   }
 };
 
-void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TCsvBlock& out) {
+// The fields that SplitCsvLine gives most records, taken without it: an
+// identifier up to the first comma and a translation after it, quoted
+// without doubled quotes or unquoted, both within the field limit and
+// without NUL bytes. For a code page without double-byte characters only.
+// False for any other record, which then goes to SplitCsvLine.
+bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::string_view& translation) {
+  constexpr size_t kFieldLimit = 1023;
+  const char* p = line.data();
+  const size_t n = line.size();
+  if (p[0] == '"' || p[0] == ',') return false;
+  const void* comma = std::memchr(p, ',', n);
+  if (comma == nullptr) return false;
+  const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
+  size_t begin = id_end + 1, end;
+  if (begin == n || p[begin] == ',') return false;  // no translation
+  if (p[begin] == '"') {
+    ++begin;
+    const void* quote = std::memchr(p + begin, '"', n - begin);
+    if (quote == nullptr) return false;
+    end = static_cast<size_t>(static_cast<const char*>(quote) - p);
+    if (end + 1 != n && p[end + 1] != ',') return false;  // a doubled quote, or bytes after the closing one
+  } else {
+    const void* next = std::memchr(p + begin, ',', n - begin);
+    end = next != nullptr ? static_cast<size_t>(static_cast<const char*>(next) - p) : n;
+  }
+  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || std::memchr(p, '\0', end) != nullptr)
+    return false;
+  identifier = line.substr(0, id_end);
+  translation = line.substr(begin, end - begin);
+  return true;
+}
+
+void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TTranslationTable& table,
+                   TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;
   comma.set(',');
   out.block_size = block.size();
+  const bool usual_columns = id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
-    fields.Clear();
-    SplitCsvLine(line, comma, TRecordFields::Take, &fields);
-    if (fields.identifier.empty() || fields.translation.empty()) return;
-    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(fields.identifier), out.bytes.size(),
-                                            fields.identifier.size(), fields.translation.size()});
-    out.bytes.append(fields.identifier);
-    out.bytes.append(fields.translation);
+    std::string_view identifier, translation;
+    if (!usual_columns || !SplitUsualRecord(line, identifier, translation)) {
+      fields.Clear();
+      SplitCsvLine(line, comma, TRecordFields::Take, &fields);
+      identifier = fields.identifier;
+      translation = fields.translation;
+    }
+    if (identifier.empty() || translation.empty()) return;
+    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier), out.bytes.size(),
+                                            identifier.size(), translation.size(), 0});
+    out.bytes.append(identifier);
+    out.bytes.append(translation);
   });
+  // The entries written here, on the worker, in one stretch of the table.
+  size_t total = 0;
+  for (const TCsvBlock::Record& r : out.records)
+    total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size);
+  if (total == 0) return;
+  const TTranslationTable::Placement placement = table.Place(total);
+  size_t offset = 0;
+  for (TCsvBlock::Record& r : out.records) {
+    r.ref = placement.first + static_cast<uint32_t>(offset / 4);
+    offset += TTranslationTable::WriteRecord(placement.bytes + offset, out.Identifier(r), out.Translation(r));
+  }
 }
 
 }  // namespace
@@ -107,7 +160,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
-      [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, out); },
+      [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, Table, out); },
       [&](const TCsvBlock& in) {
         // The table sized once for the whole file, as its first block foretells.
         if (first_block && in.block_size != 0 && file_size > 2 * in.block_size) {
@@ -123,7 +176,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
           if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
-          if (!Table.TryAddHashed(identifier, r.hash, in.Translation(r)))
+          if (!Table.TryAddPlaced(r.ref, r.hash))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
