@@ -6,6 +6,7 @@
 #include <cctype>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbcs.h"
@@ -301,6 +302,72 @@ TEST(TranslationTable, RecordsLongerThanAChunk) {
     EXPECT_TRUE(found == entries[static_cast<size_t>(i)].second);
   }
   EXPECT_STREQ(table.Find(std::string(300000, 'h')), "long identifier");
+}
+
+// Entries placed by several threads at once (in blocks, as the CSV load
+// does) and added in block order: the table holds them in the order of the
+// additions, whatever order the placing took, beside entries of TryAdd;
+// a placed duplicate is refused and left out.
+TEST(TranslationTable, PlacedFromThreadsAddedInOrder) {
+  constexpr int kBlocks = 64, kPerBlock = 300;
+  TTranslationTable table;
+  ASSERT_TRUE(table.TryAdd("first", "by TryAdd"));
+  struct Placed {
+    std::vector<uint32_t> refs;
+    std::vector<uint64_t> hashes;
+  };
+  std::vector<Placed> blocks(kBlocks);
+  auto identifier_of = [](int b, int i) {
+    std::string id = "B";
+    id += std::to_string(b);
+    id += '_';
+    id += std::to_string(i);
+    return id;
+  };
+  auto text_of = [](int b, int i) { return std::string(static_cast<size_t>((b * 7 + i) % 1100), 't') + "!"; };
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int b = t; b < kBlocks; b += 4) {
+          size_t bytes = 0;
+          for (int i = 0; i < kPerBlock; ++i)
+            bytes += TTranslationTable::RecordBytes(identifier_of(b, i).size(), text_of(b, i).size());
+          const TTranslationTable::Placement at = table.Place(bytes);
+          size_t offset = 0;
+          for (int i = 0; i < kPerBlock; ++i) {
+            const std::string id = identifier_of(b, i);
+            blocks[b].refs.push_back(at.first + static_cast<uint32_t>(offset / 4));
+            blocks[b].hashes.push_back(TTranslationTable::HashOf(id));
+            offset += TTranslationTable::WriteRecord(at.bytes + offset, id, text_of(b, i));
+          }
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  std::vector<std::string> expected = {"first"};
+  for (int b = 0; b < kBlocks; ++b) {
+    for (int i = 0; i < kPerBlock; ++i) {
+      ASSERT_TRUE(table.TryAddPlaced(blocks[b].refs[i], blocks[b].hashes[i]));
+      expected.push_back(identifier_of(b, i));
+    }
+  }
+  // A duplicate in another letter case, placed and refused.
+  const TTranslationTable::Placement at = table.Place(TTranslationTable::RecordBytes(6, 1));
+  TTranslationTable::WriteRecord(at.bytes, "b0_299", "x");
+  EXPECT_FALSE(table.TryAddPlaced(at.first, TTranslationTable::HashOf("b0_299")));
+  ASSERT_TRUE(table.TryAdd("last", "by TryAdd"));
+  expected.push_back("last");
+
+  std::vector<std::string> seen;
+  table.ForEachEntry([&](std::string_view identifier, const char*, bool) { seen.emplace_back(identifier); });
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(table.Count(), static_cast<int>(expected.size()));
+  for (int b = 0; b < kBlocks; b += 9) {
+    for (int i = 0; i < kPerBlock; i += 37) EXPECT_EQ(table.Find(identifier_of(b, i)), text_of(b, i)) << b << " " << i;
+  }
+  EXPECT_STREQ(table.Find("B0_299"), text_of(0, 299).c_str());
 }
 
 TEST(ListTranslations, WritesHeadingAndEntriesUnescaped) {

@@ -160,7 +160,8 @@ TEST_F(LoadTranslationFileTest, RecordsAsTheSplitterReadsThem) {
   for (const auto& id : identifiers) {
     for (const auto& translation : translations) {
       for (const bool quoted_id : {false, true}) {
-        const std::string key = std::string("K") + std::to_string(n++);
+        std::string key = "K";
+        key += std::to_string(n++);
         std::string line = quoted_id ? quote + key + id + quote + "," + translation : key + id + "," + translation;
         if (id.find('\0') != std::string::npos) std::replace(line.begin(), line.end(), 'z', '\0');
         content += line + "\r\n";
