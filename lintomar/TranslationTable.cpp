@@ -12,6 +12,7 @@
 #include "lintomar/TranslationTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -60,17 +61,40 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
+// Eight bytes below 0x80 (in the order of a little-endian load) folded as
+// ASCII letters: to lower case, or else to upper case.
+uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t first = to_lower ? 'A' : 'a', last = to_lower ? 'Z' : 'z';
+  // No byte carries into the next: every byte is below 0x80.
+  const uint64_t letters = (w + kOnes * (0x80 - first)) & ~(w + kOnes * (0x80 - last - 1)) & (kOnes * 0x80);
+  return w ^ (letters >> 2);
+}
+
 // A 64-bit hash of a short text with each byte mapped through fold, taken
 // eight bytes at a time; lead (kFoldLead) says whether a byte mapped to a
 // lead byte. Over a folded copy with the identity it gives the same hash.
+// ascii says how fold maps bytes below 0x80, so that eight of them are
+// folded at once (kAsciiOther: byte by byte).
 template <class Fold>
-uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead) {
+uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiFoldBytes::AsciiFold ascii) {
   uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   size_t n = text.size();
   uint32_t seen = 0;
+  const bool by_words = ascii != rtl::AnsiFoldBytes::kAsciiOther && std::endian::native == std::endian::little;
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t word = 0;
+    if (by_words) {
+      std::memcpy(&word, p, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        word = FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        continue;
+      }
+      word = 0;
+    }
     for (unsigned k = 0; k < 8; ++k) {
       const uint32_t v = fold(p[k]);
       seen |= v;
@@ -102,11 +126,11 @@ Scratch& ThreadScratch() {
 // it holds no lead byte, else through a folded copy.
 uint64_t HashFolded(std::string_view identifier, const rtl::AnsiFoldBytes& table) {
   uint32_t lead = 0;
-  const uint64_t h = HashMapped(identifier, [&](uint8_t b) -> uint32_t { return table.fold[b]; }, lead);
+  const uint64_t h = HashMapped(identifier, [&](uint8_t b) -> uint32_t { return table.fold[b]; }, lead, table.ascii);
   if (lead == 0) return h;
   std::string& folded = ThreadScratch().folded;
   rtl::AnsiFoldCase(identifier, folded);
-  return HashMapped(folded, [](uint8_t b) -> uint32_t { return b; }, lead);
+  return HashMapped(folded, [](uint8_t b) -> uint32_t { return b; }, lead, rtl::AnsiFoldBytes::kAsciiOther);
 }
 
 // Whether two identifiers of the same size are equal once folded.

@@ -149,10 +149,19 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       {1252, "a b", "ab", false},
       {1252, "a\0b"s, "A\0B"s, true},
       {1252, "a\0b"s, "a\0c"s, false},
+      // Eight and more bytes, folded eight at a time: the bytes beside the
+      // letters ('@', '[', '`', '{') are no letters.
+      {1252, "@[`{@[`{AZaz_0", "@[`{@[`{azAZ_0", true},
+      {1252, "@@@@@@@@", "````````", false},
+      {1252, "[[[[[[[[x", "{{{{{{{{x", false},
+      {1252, "\xC4rgerABCxyzQ", "\xE4RGERabcXYZq", true},
+      {1252, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
       {932, "ABC_x", "abc_X", true},
       {932, "\xC4", "\xE4", false},            // half-width katakana, not Latin-1
       {932, "\x83\x41", "\x83\x61", false},    // second bytes are no letters
       {932, "x\x83" "A", "X\x83" "A", true},  // a letter outside the pair folds
+      {932, "ABCDEFGH_\x83\x41xyzXYZW", "abcdefgh_\x83\x41XYZxyzw", true},
+      {932, "ABCDEFGH_\x83\x41", "abcdefgh_\x83\x61", false},
   };
   rtl::SetAnsiCodePageOverride(0);
   const int system_code_page = rtl::AnsiCodePage();

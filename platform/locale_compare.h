@@ -30,6 +30,20 @@ void AnsiFoldCase(std::string_view text, std::string& out);
 struct AnsiFoldBytes {
   static constexpr uint16_t kFoldLead = 0x100;
   std::array<uint16_t, 256> fold;
+  // How fold maps the bytes below 0x80, so that they can be folded eight at
+  // a time: as ASCII to lower case, to upper case, or otherwise.
+  enum AsciiFold : uint8_t { kAsciiOther, kAsciiToLower, kAsciiToUpper };
+  AsciiFold ascii = kAsciiOther;
+  // Sets ascii from fold.
+  void SetAscii() {
+    bool lower = true, upper = true;
+    for (int b = 0; b < 0x80; ++b) {
+      const bool is_upper = b >= 'A' && b <= 'Z', is_lower = b >= 'a' && b <= 'z';
+      lower = lower && fold[static_cast<size_t>(b)] == (is_upper ? b + 0x20 : b);
+      upper = upper && fold[static_cast<size_t>(b)] == (is_lower ? b - 0x20 : b);
+    }
+    ascii = lower ? kAsciiToLower : upper ? kAsciiToUpper : kAsciiOther;
+  }
 };
 const AnsiFoldBytes& AnsiFoldTable();
 

@@ -79,6 +79,7 @@ bool DecodeOne(iconv_t cd, const uint8_t* bytes, size_t n, wchar_t& out) {
 // The byte-wise fold table of t (AnsiFoldTable).
 void SetFoldBytes(CodePageTables& t) {
   for (int b = 0; b < 256; ++b) t.fold_bytes.fold[b] = t.lead[b] ? AnsiFoldBytes::kFoldLead : t.fold[b];
+  t.fold_bytes.SetAscii();
 }
 
 CodePageTables BuildSingleByte() {

@@ -99,6 +99,7 @@ const AnsiFoldBytes& AnsiFoldTable() {
                                            ? AnsiFoldBytes::kFoldLead
                                            : static_cast<uint8_t>(single[static_cast<size_t>(b)]);
     }
+    t.SetAscii();
     return t;
   }();
   return table;
