@@ -211,7 +211,9 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings, TMergeCounts* counts) {
-  ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
+  ReadDrcHead(
+      input, [&](std::string_view line) { output.WriteLine(line); },
+      [&](std::string_view lines, long) { output.Write(lines); });
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
   const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;

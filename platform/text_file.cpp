@@ -82,6 +82,17 @@ class BufferedLineReader : public LineReader {
     }
   }
 
+  std::string_view PeekLines() override {
+    for (;;) {
+      size_t last = end_;  // the last line feed in the buffer, from the back
+      while (last > pos_ && buffer_[last - 1] != '\n') --last;
+      if (last > pos_) return std::string_view(buffer_.data() + pos_, last - pos_);
+      if (!ReadMore()) return std::string_view();
+    }
+  }
+
+  void Skip(size_t n) override { pos_ += n; }
+
   const std::string& Name() const override { return file_->Name(); }
   void Close() override { file_->Close(); }
 
@@ -225,6 +236,10 @@ bool StringLineReader::ReadLines(std::string& block, size_t size) { return inner
 std::string_view StringLineReader::ReadBlock(std::string& storage, size_t size) {
   return inner_->ReadBlock(storage, size);
 }
+
+std::string_view StringLineReader::PeekLines() { return inner_->PeekLines(); }
+
+void StringLineReader::Skip(size_t n) { inner_->Skip(n); }
 
 void StringLineWriter::WriteLine(std::string_view text) {
   content_.append(text);
