@@ -147,9 +147,11 @@ class BufferedLineWriter : public LineWriter {
   }
 
   void Write(std::string_view text) override {
-    if (used_ + text.size() > kBlockSize) {
+    // A large text goes to the file as it is, after what is buffered: a
+    // copy into the buffer would cost more than the extra write.
+    if (used_ + text.size() > kBlockSize || text.size() >= kBlockSize / 2) {
       Flush();
-      if (text.size() >= kBlockSize) {
+      if (text.size() >= kBlockSize / 2) {
         file_->Write(text.data(), text.size());
         return;
       }
