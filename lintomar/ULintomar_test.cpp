@@ -62,6 +62,16 @@ TEST(ExtractIdentifier, SingleByteCodePage) {
       {"\t\x82,x", "\x82"},  // no lead bytes in this code page
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractIdentifier(c.line), c.identifier) << c.line;
+  // Long identifiers, searched eight bytes at a time: each end at each
+  // place, with bytes above 0x7F and bytes next to the delimiters' values.
+  for (const char end : {'\t', ' ', ','}) {
+    for (size_t length = 1; length <= 26; ++length) {
+      std::string identifier;
+      for (size_t k = 0; k < length; ++k) identifier.push_back("A\xE4\x1F!\x2D+\x08_"[k % 8]);
+      EXPECT_EQ(ExtractIdentifier("\t" + identifier + end + "\"a, b\""), identifier) << length << " " << int{end};
+      EXPECT_EQ(ExtractIdentifier(identifier), identifier) << length;
+    }
+  }
   rtl::SetAnsiCodePageOverride(0);
 }
 
