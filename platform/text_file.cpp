@@ -9,6 +9,30 @@ namespace {
 
 constexpr size_t kBlockSize = 128 * 1024;
 constexpr size_t kReadPast = 4 * 1024;
+constexpr size_t kFirstBlockRead = 16 * 1024;
+
+// Bytes that are not cleared when made: memory is touched only where it is
+// written, which spares a short text most of its buffers' cost.
+class RawBuffer {
+ public:
+  explicit RawBuffer(size_t size) : bytes_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  char& operator[](size_t i) { return bytes_[i]; }
+  // At least size bytes, the first keep of them kept.
+  void Grow(size_t size, size_t keep) {
+    if (size <= size_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(grown.get(), bytes_.get(), keep);
+    bytes_ = std::move(grown);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+};
 
 // Lines are handed out where they lie in the buffer. A line that runs past
 // the end of the buffer is moved to its front before the next block is read
@@ -65,7 +89,7 @@ class BufferedLineReader : public LineReader {
         if (nl != nullptr) {
           const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - storage.data()) + 1;
           const size_t rest = used - n;
-          if (buffer_.size() < rest) buffer_.resize(rest);
+          buffer_.Grow(rest, 0);
           std::memcpy(buffer_.data(), storage.data() + n, rest);
           end_ = rest;
           return std::string_view(storage.data(), n);
@@ -73,10 +97,14 @@ class BufferedLineReader : public LineReader {
         from = used;
       }
       if (at_end_) return std::string_view(storage.data(), used);
-      // Up to size, and a little past it for the end of the last line.
-      const size_t want = (used < size ? size - used : 0) + kReadPast;
-      if (storage.size() < used + want) storage.resize(std::max(used + want, storage.size() + storage.size() / 2));
-      const size_t n = file_->Read(storage.data() + used, want);
+      // Up to size, and a little past it for the end of the last line. New
+      // storage grows from a small read up, so that a short text costs
+      // little to clear.
+      const size_t target = std::max(used, size) + kReadPast;
+      if (storage.size() < target) {
+        storage.resize(std::min(target, std::max({storage.size() * 2, used + kReadPast, kFirstBlockRead})));
+      }
+      const size_t n = file_->Read(storage.data() + used, std::min(target, storage.size()) - used);
       if (n == 0) at_end_ = true;
       used += n;
     }
@@ -105,7 +133,7 @@ class BufferedLineReader : public LineReader {
       end_ -= pos_;
       pos_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) buffer_.Grow(buffer_.size() * 2, end_);
     const size_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
     if (n == 0) {
       at_end_ = true;
@@ -116,7 +144,7 @@ class BufferedLineReader : public LineReader {
   }
 
   std::unique_ptr<File> file_;
-  std::vector<char> buffer_;
+  RawBuffer buffer_;
   size_t pos_ = 0;  // the next byte to hand out
   size_t end_ = 0;  // the end of the bytes read
   bool at_end_ = false;
@@ -125,7 +153,7 @@ class BufferedLineReader : public LineReader {
 class BufferedLineWriter : public LineWriter {
  public:
   explicit BufferedLineWriter(std::unique_ptr<File> file)
-      : file_(std::move(file)), buffer_(std::make_unique<char[]>(kBlockSize)) {}
+      : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
   ~BufferedLineWriter() override {
     try {
       Flush();
