@@ -170,6 +170,10 @@ void Prefetch(const void* p) {
 
 uint64_t TTranslationTable::HashOf(std::string_view identifier) { return HashFolded(identifier, rtl::AnsiFoldTable()); }
 
+uint64_t TTranslationTable::HashOf(std::string_view identifier, const rtl::AnsiFoldBytes& fold) {
+  return HashFolded(identifier, fold);
+}
+
 
 TTranslationTable::TTranslationTable() = default;
 

@@ -14,6 +14,10 @@
 #include "platform/exceptions.h"
 #include "platform/memory.h"
 
+namespace rtl {
+struct AnsiFoldBytes;
+}
+
 // The failure of Add for an identifier that is already present.
 class ETranslationDuplicate : public rtl::Exception {
  public:
@@ -71,6 +75,9 @@ class TTranslationTable {
   // threads: hash is HashOf(identifier). PrefetchSlot asks the processor
   // for the slot of hash ahead of its use.
   static uint64_t HashOf(std::string_view identifier);
+  // The same with fold as rtl::AnsiFoldTable() gives it, asked once for
+  // many identifiers.
+  static uint64_t HashOf(std::string_view identifier, const rtl::AnsiFoldBytes& fold);
   void PrefetchSlot(uint64_t hash) const {
 #if defined(__GNUC__)
     if (slot_count_ != 0) __builtin_prefetch(slots_ + (hash >> (64 - slot_bits_)));

@@ -121,6 +121,7 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
   comma.set(',');
   out.block_size = block.size();
   const bool usual_columns = id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
+  const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
@@ -132,7 +133,7 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
       translation = fields.translation;
     }
     if (identifier.empty() || translation.empty()) return;
-    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier), out.bytes.size(),
+    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
                                             identifier.size(), translation.size(), 0});
     out.bytes.append(identifier);
     out.bytes.append(translation);
