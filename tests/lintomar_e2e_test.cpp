@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,6 +489,61 @@ TEST(LintomarE2E, Dictionary) {
           .Out(Error("Cannot create 'app.drc.csv': <reason>"))
           .Exit(1),
   });
+}
+
+// The round trip through the tool itself: the dictionary of a generated DRC
+// file, merged back, writes every entry line byte for byte and reports
+// nothing. Texts of commas, doubled quotes, escapes, tabs, a leading ";" or
+// double quote, a text of the full 1023 bytes, and in code page 932
+// double-byte characters whose second byte is "\" or "|".
+TEST(LintomarE2E, DictionaryRoundTrip) {
+  static const char* const kPieces[] = {"a", "Hello", ",", "\"\"", "\\n", "\\\\", "\t", " ", ";", "%s", "x,y", "'"};
+  static const char* const kSingleByte[] = {"\xE4", "\xDF", "\x80", "\xFC"};
+  static const char* const kDoubleByte[] = {"\x83\x5C", "\x83\x7C", "\x8A\xBF", "\x82\xA0", "\x95\x5C"};
+  std::mt19937 rng(1223);
+  for (const bool dbcs : {false, true}) {
+    SCOPED_TRACE(dbcs ? "code page 932" : "single-byte code page");
+    std::string drc = "#define X 1\r\nSTRINGTABLE\r\nBEGIN\r\n";
+    for (int i = 0; i < 500; ++i) {
+      std::string text;
+      if (i == 7) {
+        text = std::string(1023, 'y');
+      } else {
+        for (int n = std::uniform_int_distribution<int>(1, 8)(rng); n > 0; --n) {
+          if (rng() % 3 == 0) {
+            text += dbcs ? kDoubleByte[rng() % std::size(kDoubleByte)] : kSingleByte[rng() % std::size(kSingleByte)];
+          } else {
+            text += kPieces[rng() % std::size(kPieces)];
+          }
+        }
+        if (rng() % 8 == 0) text = std::string(rng() % 2 ? ";" : "\"\"") + text;
+      }
+      std::string id = "Unit_S" + std::to_string(i);
+      if (i % 17 == 3) id = ";" + id;
+      if (dbcs && i % 5 == 1) id += "\x83\x5C";
+      drc += "\t" + id + ",\t\"" + text + "\"\r\n";
+    }
+    drc += "END\r\n";
+
+    e2e::TempDir dir;
+    e2e::WriteFile(dir / "app.drc", drc);
+    e2e::RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"LC_ALL", dbcs ? "ja_JP.UTF-8" : "C"}};
+    std::vector<std::string> extract = Tool(), merge = Tool();
+    extract.insert(extract.end(), {"/x", "/s", "app.drc"});
+    merge.insert(merge.end(), {"/s", "app.drc.csv", "app.drc"});
+
+    const e2e::RunResult extracted = e2e::Run(extract, options);
+    EXPECT_EQ(extracted.exit_code, 0);
+    EXPECT_EQ(extracted.out, "500 dictionary entries, 0 left out\r\n");
+    EXPECT_EQ(e2e::ReadFile(dir / "errordrc.txt"), "");
+    const e2e::RunResult merged = e2e::Run(merge, options);
+    EXPECT_EQ(merged.exit_code, 0);
+    EXPECT_EQ(merged.out, "500 entries, 500 translated, 0 untranslated, 0 translations unused\r\n");
+    EXPECT_EQ(e2e::ReadFile(dir / "app.drc.txt"), drc);
+    EXPECT_EQ(e2e::ReadFile(dir / "errordrc.txt"), "");
+  }
 }
 
 // ---- Statistics (/s) ---------------------------------------------------------
