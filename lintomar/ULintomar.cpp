@@ -105,11 +105,12 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 
 }  // namespace
 
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins) {
   const int id_column = IdColumn, translation_column = TranslationColumn;
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
   rtl::LineReader* const file = csv.reader.get();
   long lines_before = 0;  // lines of the blocks already added
+  if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) {
@@ -125,6 +126,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) 
           const std::string_view identifier = in.Identifier(r);
           if (!Table.TryAddFolded(identifier, in.Folded(r), r.tag, in.Translation(r)))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
+          if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
         if (in.unreadable)
           throw rtl::Exception(UnreadableCsvLineText(FileName, lines_before + in.unreadable.line, in.unreadable.why,
