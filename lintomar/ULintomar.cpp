@@ -79,6 +79,9 @@ struct TCsvBlock {
   }
 };
 
+// kUtf8: the lines are converted by decoder before they are split; an ANSI
+// file's lines are split as they are, with no test per line.
+template <bool kUtf8>
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
                    TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);
@@ -90,7 +93,9 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
-    if (decoder.utf8 && !decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
+    if constexpr (kUtf8) {
+      if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
+    }
     fields.Clear();
     SplitCsvLine(line, comma, TRecordFields::Take, &fields);
     if (fields.identifier.empty() || fields.translation.empty()) return;
@@ -114,7 +119,8 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) {
-        ParseCsvBlock(block, id_column, translation_column, csv.decoder, out);
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, out);
+        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, out);
       },
       [&](const TCsvBlock& in) {
         constexpr size_t kAhead = 8;
