@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "lintomar/CsvEncoding.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
@@ -67,12 +68,14 @@ struct TCsvBlock {
   std::vector<Record> records;
   long lines = 0;
   size_t block_size = 0;  // bytes of the block's lines
+  TUnreadableCsvLine unreadable;  // the records end before it
 
   void Clear() {
     bytes.clear();
     records.clear();
     lines = 0;
     block_size = 0;
+    unreadable = {};
   }
   std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
   std::string_view Translation(const Record& r) const {
@@ -112,9 +115,13 @@ bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::
   return true;
 }
 
-void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TTranslationTable& table,
-                   TCsvBlock& out) {
+// kUtf8: the lines are converted by decoder before they are split; an ANSI
+// file's lines are split as they are, with no test per line.
+template <bool kUtf8>
+void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
+                   TTranslationTable& table, TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);
+  thread_local std::string decoded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;
@@ -125,6 +132,9 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
+    if constexpr (kUtf8) {
+      if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
+    }
     std::string_view identifier, translation;
     if (!usual_columns || !SplitUsualRecord(line, identifier, translation)) {
       fields.Clear();
@@ -155,14 +165,18 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins) {
   const int id_column = IdColumn, translation_column = TranslationColumn;
-  const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
+  const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
+  rtl::LineReader* const file = csv.reader.get();
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
   bool first_block = true;
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
-      [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, Table, out); },
+      [&](std::string_view block, TCsvBlock& out) {
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, Table, out);
+        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, Table, out);
+      },
       [&](const TCsvBlock& in) {
         // The table sized once for the whole file, as its first block foretells.
         if (first_block && in.block_size != 0 && file_size > 2 * in.block_size) {
@@ -182,6 +196,9 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
+        if (in.unreadable)
+          throw rtl::Exception(UnreadableCsvLineText(FileName, lines_before + in.unreadable.line, in.unreadable.why,
+                                                     csv.decoder.code_page));
         lines_before += in.lines;
       });
   file->Close();
