@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,7 @@ struct TMergedBlock {
   std::string output, reports;
   TMergeCounts counts;
   // The entries that the block's lookups found, when they are to be marked
-  // used: marked as the block is finished, so that a block worked again
+  // used: marked once the block is finished, so that a block worked again
   // (see ForEachBodyBlock) marks only what its final merge used.
   std::vector<const void*> used;
   void Clear() {
@@ -217,19 +218,45 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
   const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
-  TTranslationTable& table = *Translations;
+  const TTranslationTable& table = *Translations;
+  // Used marks: a block's entries are marked only once the block is
+  // finished, so that a block worked again marks only what its final merge
+  // used. The workers mark them, taking the finished blocks' lists as they
+  // start a block; what is left is marked here at the end.
+  const bool mark_used = counts != nullptr;
+  std::mutex marks_mutex;
+  std::vector<std::vector<const void*>> finished_marks;
+  auto mark_one_list = [&] {
+    std::vector<const void*> list;
+    {
+      std::lock_guard<std::mutex> lock(marks_mutex);
+      if (finished_marks.empty()) return false;
+      list.swap(finished_marks.back());
+      finished_marks.pop_back();
+    }
+    table.MarkUsed(list.data(), list.size());
+    return true;
+  };
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) { MergeBlock(block, body, table, reports, counts != nullptr, out); },
+      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
+        if (mark_used) mark_one_list();
+        MergeBlock(block, body, table, reports, mark_used, out);
+      },
       [&](const TMergedBlock& merged) {
         output.Write(merged.output);
         if (error_log != nullptr) error_log->Write(merged.reports);
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
-          for (const void* entry : merged.used) table.MarkUsed(entry);
+          if (!merged.used.empty()) {
+            std::lock_guard<std::mutex> lock(marks_mutex);
+            finished_marks.push_back(merged.used);
+          }
         }
       });
+  while (mark_one_list()) {
+  }
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
@@ -323,6 +350,7 @@ struct MergeTexts {
 // The translations that no entry line used, in the order of loading.
 std::vector<TUnusedTranslation> UnusedTranslations() {
   std::vector<TUnusedTranslation> unused;
+  if (Translations->UsedCount() == static_cast<size_t>(Translations->Count())) return unused;
   size_t ordinal = 0;
   Translations->ForEachEntry([&](std::string_view identifier, const char*, bool used) {
     if (!used && ordinal < Origins->Count()) {

@@ -418,9 +418,22 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
   }
 }
 
-void TTranslationTable::MarkUsed(const void* entry) {
-  // The entry lies in this table's arena, which the table owns.
-  *const_cast<char*>(static_cast<const char*>(entry)) = 1;
+void TTranslationTable::MarkUsed(const void* const* entries, size_t count) const {
+  // The entries lie in this table's arena, where another thread may have
+  // read them last: asked for ahead, so that the marks wait on several at
+  // once. An entry marked already is not written again.
+  constexpr size_t kAhead = 16;
+  size_t newly = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+#if defined(__GNUC__)
+      __builtin_prefetch(entries[i + kAhead], 1);
+#endif
+    }
+    std::atomic_ref<char> mark(*const_cast<char*>(static_cast<const char*>(entries[i])));
+    if (mark.load(std::memory_order_relaxed) == 0 && mark.exchange(1, std::memory_order_relaxed) == 0) ++newly;
+  }
+  used_count_.fetch_add(newly, std::memory_order_relaxed);
 }
 
 const char* TTranslationTable::Find(std::string_view identifier) const {
@@ -475,6 +488,7 @@ void TTranslationTable::Free() {
   order_.shrink_to_fit();
   count_ = 0;
   longest_ = 0;
+  used_count_.store(0, std::memory_order_relaxed);
 }
 
 void ListTranslations(TTranslationTable& table, rtl::LineWriter& out) {

@@ -4,6 +4,7 @@
 // NUL-terminated copy of every text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -67,9 +68,12 @@ class TTranslationTable {
   };
   void FindBatch(Lookup* lookups, size_t count) const;
 
-  // Marks an entry that a lookup found as used (see ForEachEntry). Not safe
-  // while other threads look up: mark on the thread that owns the table.
-  void MarkUsed(const void* entry);
+  // Marks entries that lookups found as used (see ForEachEntry). Safe from
+  // several threads at once, and while others look up; the marks are read
+  // once the marking threads are done.
+  void MarkUsed(const void* const* entries, size_t count) const;
+  // The number of entries marked used.
+  size_t UsedCount() const { return used_count_.load(std::memory_order_relaxed); }
 
   // The parts of an addition, for loaders that hash identifiers on other
   // threads: hash is HashOf(identifier). PrefetchSlot asks the processor
@@ -189,6 +193,7 @@ class TTranslationTable {
   std::vector<Run> runs_;
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
+  mutable std::atomic<size_t> used_count_{0};
   // Open addressing with linear probing, at most half full, over the hash of
   // the folded identifier: its top bits give the home slot. A slot holds the
   // entry's reference plus one in its low ref_bits_ bits (as many as the
