@@ -17,11 +17,14 @@ command -v clang++-14 >/dev/null || packages+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
 command -v llvm-symbolizer-14 >/dev/null || packages+=(llvm-14)
 command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ] || packages+=(locales)
+# Wine with both loaders: the Windows lane runs in a 64-bit prefix (WoW64),
+# as most users run the 32-bit executables, and in a 32-bit-only one.
 i386=0
 if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null; then
   packages+=(wine wine32:i386)
   dpkg --print-foreign-architectures | grep -qx i386 || i386=1
 fi
+dpkg -s wine64 >/dev/null 2>&1 && command -v wine64 >/dev/null || packages+=(wine64)
 
 if [ ${#packages[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
@@ -44,7 +47,7 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   fi
 fi
 
-for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
+for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine wine64 clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
 done
 # The fuzzer runtime must link: a package split or a missing runtime would
