@@ -31,8 +31,9 @@ zip=$build/$name.zip
 [ -f "$zip.sha256" ] || fail "no checksum file $zip.sha256 beside the package"
 (cd "$build" && sha256sum --quiet -c "$name.zip.sha256") || fail "$zip.sha256 does not match the package"
 
-# What the zip holds: its folder with these files, nothing else.
-expected=$(printf '%s\n' "$name/" "$name/CHANGES.md" "$name/LICENSE" "$name/README.md" "$name/examples/" \
+# What the zip holds: its folder with these files, nothing else (the
+# example's script builds from the sources and stays out).
+expected=$(printf '%s\n' "$name/CHANGES.md" "$name/LICENSE" "$name/README.md" "$name/examples/" \
   "$name/lintomar.exe" "$name/pavisk.exe" | sort)
 for example in examples/*; do
   case "$example" in *.sh) continue ;; esac
@@ -58,6 +59,9 @@ for exe in lintomar.exe pavisk.exe; do
     fail "$exe in the package carries a symbol table"
   fi
 done
+# The version records and manifests are still there after stripping.
+scripts/resource-check.sh "$version" "$unpacked/$name/lintomar.exe" "$unpacked/$name/pavisk.exe" \
+  >"$build/package-resources.log" 2>&1 || { cat "$build/package-resources.log"; fail "the resources of the packaged executables"; }
 rm -rf "$unpacked"
 
 echo "package: $zip ($(stat -c %s "$zip") bytes):"
