@@ -24,7 +24,10 @@ if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null; then
   packages+=(wine wine32:i386)
   dpkg --print-foreign-architectures | grep -qx i386 || i386=1
 fi
-dpkg -s wine64 >/dev/null 2>&1 && command -v wine64 >/dev/null || packages+=(wine64)
+# Debian's wine64 puts its loader in /usr/lib/wine, not on PATH; "wine"
+# starts it for a 64-bit prefix.
+wine64_installed() { dpkg-query -W -f='${db:Status-Abbrev}' wine64 2>/dev/null | grep -q '^ii'; }
+wine64_installed || packages+=(wine64)
 
 if [ ${#packages[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
@@ -47,9 +50,10 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   fi
 fi
 
-for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine wine64 clang++-14 llvm-symbolizer-14; do
+for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
 done
+wine64_installed || { echo "install-deps: package wine64 is still missing" >&2; exit 1; }
 # The fuzzer runtime must link: a package split or a missing runtime would
 # otherwise only show as a failed build of the fuzz lane.
 fuzz_check=$(mktemp -d)

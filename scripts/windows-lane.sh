@@ -20,7 +20,8 @@
 #      (CreateProcessA); the end-to-end suites of both tools (native test
 #      programs) against the .exe files: LINTOMAR_CMD / PAVISK_CMD =
 #      "wine <path>.exe";
-#      then in the 32-bit prefix the end-to-end suite of pavisk.exe once more;
+#      beside these, in the 32-bit prefix (made meanwhile), the end-to-end
+#      suite of pavisk.exe once more;
 #   6. the resource compiler's round trip of merged DRC files
 #      (scripts/windres-check.sh).
 #
@@ -100,7 +101,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no runtime installers at the first 
 unset WINEARCH WINEPREFIX
 wine64_prefix=$root/$lane/wine64
 wine32_prefix=$root/$lane/wine32
-trap 'for p in "$wine64_prefix" "$wine32_prefix"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done' EXIT
+wine32_run=
+trap '[ -z "$wine32_run" ] || kill "$wine32_run" 2>/dev/null || true
+  for p in "$wine64_prefix" "$wine32_prefix"; do WINEPREFIX=$p wineserver -k 2>/dev/null || true; done' EXIT
 
 # make_prefix DIR ARCH: a new prefix of architecture ARCH (win64, win32) in
 # DIR. The first start is let finish, so that the registry files are on disk
@@ -132,12 +135,8 @@ make_prefix() {
   echo "windows-lane: created the $arch Wine prefix in $((SECONDS - t0))s"
 }
 
-echo "windows-lane: creating the Wine prefixes (win64, and win32 beside the first suites)"
+echo "windows-lane: creating the 64-bit Wine prefix (the 32-bit one beside the suites)"
 make_prefix "$wine64_prefix" win64 || fail "creating the 64-bit Wine prefix"
-# The 32-bit prefix is needed only by the last suite: it is made while the
-# suites before it run.
-make_prefix "$wine32_prefix" win32 >"$logs/make-prefix-win32.log" 2>&1 &
-wine32_maker=$!
 
 # use_prefix DIR: later Wine starts use that prefix; prefix_arch names it.
 use_prefix() {
@@ -162,27 +161,56 @@ tests_skipped=0
 suites=0
 failures=()
 
-# run_suite NAME COMMAND...: runs a GoogleTest program, counts its tests.
-run_suite() {
-  local name=$1
-  shift
-  local log="$logs/$name-$prefix_arch.log"
-  local t0=$SECONDS
-  if "$@" --gtest_brief=1 >"$log" 2>&1; then
-    local n k
+# run_tests NAME ARCH COMMAND...: runs a GoogleTest program in the current
+# prefix (of architecture ARCH), its output in NAME-ARCH.log and its exit
+# status and seconds in NAME-ARCH.status.
+run_tests() {
+  local name=$1 arch=$2
+  shift 2
+  local t0=$SECONDS status=0
+  "$@" --gtest_brief=1 >"$logs/$name-$arch.log" 2>&1 || status=$?
+  echo "$status $((SECONDS - t0))" >"$logs/$name-$arch.status"
+}
+
+# report_suite NAME ARCH: the line of a suite that run_tests ran; counts its
+# tests.
+report_suite() {
+  local name=$1 arch=$2 status seconds n k
+  local log="$logs/$name-$arch.log"
+  read -r status seconds <"$logs/$name-$arch.status"
+  if [ "$status" = 0 ]; then
     n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     k=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     tests_passed=$((tests_passed + ${n:-0}))
     tests_skipped=$((tests_skipped + ${k:-0}))
     suites=$((suites + 1))
-    echo "windows-lane: $name [$prefix_arch prefix]: ${n:-0} tests passed, ${k:-0} skipped ($((SECONDS - t0))s)"
+    echo "windows-lane: $name [$arch prefix]: ${n:-0} tests passed, ${k:-0} skipped (${seconds}s)"
     grep -A1 ': Skipped$' "$log" | grep -v -e ': Skipped$' -e '^--$' | sed "s/^/windows-lane: $name: skipped: /" || true
   else
     cat "$log"
-    failures+=("$name")
-    echo "windows-lane: $name [$prefix_arch prefix]: FAILED ($((SECONDS - t0))s)"
+    failures+=("$name [$arch prefix]")
+    echo "windows-lane: $name [$arch prefix]: FAILED (${seconds}s)"
   fi
 }
+
+# run_suite NAME COMMAND...: a suite in the current prefix, reported at once.
+run_suite() {
+  local name=$1
+  shift
+  run_tests "$name" "$prefix_arch" "$@"
+  report_suite "$name" "$prefix_arch"
+}
+
+# The patcher's suite once more where the registry has one view only: in a
+# 32-bit-only prefix, made and used beside the suites of the 64-bit one
+# (each prefix has its own server, registry and drive C; the suite's cases
+# take turns per prefix).
+(
+  make_prefix "$wine32_prefix" win32 || exit 1
+  export WINEPREFIX=$wine32_prefix
+  PAVISK_CMD="wine $pavisk_exe" run_tests pavisk-e2e win32 "$native/tests/pavisk_e2e_test"
+) >"$logs/win32-prefix.log" 2>&1 &
+wine32_run=$!
 
 run_suite shared-units wine "$win/shared/shared_test.exe"
 run_suite lintomar-units wine "$win/lintomar/lintomar_test.exe"
@@ -194,13 +222,6 @@ LINTOMAR_EXE=$(winepath -w "$lintomar_exe" 2>/dev/null) \
 LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-e2e "$native/tests/lintomar_e2e_test"
 PAVISK_CMD="wine $pavisk_exe" run_suite pavisk-e2e "$native/tests/pavisk_e2e_test"
 
-# The patcher once more where the registry has one view only.
-wait "$wine32_maker" || { cat "$logs/make-prefix-win32.log"; fail "creating the 32-bit Wine prefix"; }
-sed 's/^windows-lane: /windows-lane: (beside the suites) /' "$logs/make-prefix-win32.log"
-use_prefix "$wine32_prefix"
-PAVISK_CMD="wine $pavisk_exe" run_suite pavisk-e2e "$native/tests/pavisk_e2e_test"
-use_prefix "$wine64_prefix"
-
 # --- 6. The resource compiler's round trip -----------------------------------
 rc_log="$logs/windres-check.log"
 if scripts/windres-check.sh "$lane/rc-check" wine "$lintomar_exe" >"$rc_log" 2>&1; then
@@ -211,6 +232,12 @@ else
   failures+=(windres-check)
   rc_files=0
 fi
+
+wine32_wait=$SECONDS
+wait "$wine32_run" || { cat "$logs/win32-prefix.log"; fail "creating the 32-bit Wine prefix"; }
+sed 's/^windows-lane: /windows-lane: (beside the suites) /' "$logs/win32-prefix.log"
+echo "windows-lane: waited $((SECONDS - wine32_wait))s for the 32-bit prefix's suite"
+report_suite pavisk-e2e win32
 
 elapsed=$((SECONDS - lane_start))
 if [ ${#failures[@]} -gt 0 ]; then
