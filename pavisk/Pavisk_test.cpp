@@ -146,6 +146,19 @@ TEST(PatchUnitFile, DestinationIsTheDirectiveThenTheWholeSourceAtAnySize) {
   }
 }
 
+// A destination that is a folder fails at the replace, after the new
+// content was written beside it: the folder stays, and so does nothing else.
+TEST_F(InstallationTest, DestinationThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+  e2e::MakeDirs(destination() + "/inside");
+  EXPECT_EQ(Run(), 1);
+  const std::string root = dir_ / "D3";
+  EXPECT_NE(Tail().find("Exception - Cannot replace \"" + root + "\\Lib\\Delphi2\\ole2.pas\": "), std::string::npos)
+      << Tail();
+  EXPECT_EQ(Tail().find("Patch complete"), std::string::npos);
+  EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});
+  EXPECT_TRUE(std::filesystem::is_directory(destination() + "/inside"));
+}
+
 #ifdef __linux__
 // Reading /proc/self/mem from its start fails (nothing is mapped at address
 // 0): a copy that breaks off after the destination was begun.

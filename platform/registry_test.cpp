@@ -149,6 +149,35 @@ TEST_F(WineRegistryTest, SixtyFourBitPrefixGivesTheThirtyTwoBitView) {
   EXPECT_EQ(Open("System\\Setup")->ReadString("V"), "system");
 }
 
+// In a 64-bit prefix only keys whose first name is "Software" move to
+// Wow6432Node: a longer first name that begins like it stays where it is.
+TEST_F(WineRegistryTest, SixtyFourBitRedirectionTakesSoftwareAsAWholeName) {
+  WriteReg(
+      "#arch=win64\n\n"
+      "[Software] 1\n\"V\"=\"64\"\n"
+      "[Software\\\\Wow6432Node] 1\n\"V\"=\"32\"\n"
+      "[SoftwareX\\\\Y] 1\n\"V\"=\"x\"\n"
+      "[Softwar\\\\Z] 1\n\"V\"=\"z\"\n");
+  const struct {
+    const char* key;
+    const char* value;  // nullptr: the key cannot be opened
+  } cases[] = {
+      {"Software", "32"},
+      {"\\Software", "32"},
+      {"SOFTWARE", "32"},
+      {"SoftwareX\\Y", "x"},
+      {"softwarex\\y", "x"},
+      {"Softwar\\Z", "z"},
+      {"Software\\Y", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto registry = Open(c.key, c.value != nullptr);
+    if (c.value != nullptr) {
+      EXPECT_EQ(registry->ReadString("V"), c.value) << c.key;
+    }
+  }
+}
+
 TEST_F(WineRegistryTest, ThirtyTwoBitPrefixHasNoRedirection) {
   WriteReg("#arch=win32\n\n[Software\\\\Borland\\\\Delphi\\\\3.0] 1\n\"V\"=\"direct\"\n");
   EXPECT_EQ(Open("Software\\Borland\\Delphi\\3.0")->ReadString("V"), "direct");

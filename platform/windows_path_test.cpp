@@ -67,6 +67,28 @@ TEST_F(WinePrefixTest, MapsDrivePathsFindingNamesIgnoringCase) {
   SetAnsiCodePageOverride(0);
 }
 
+// Names that differ only in letter case side by side, as a case-sensitive
+// host file system allows: the exact spelling wins; any other spelling
+// takes the first of them in byte order, at every level of the path.
+TEST_F(WinePrefixTest, ExactNameIsPreferredAmongNamesDifferingInCase) {
+  for (const char* folder : {"drive_c/Borland/Bin", "drive_c/BORLAND/Bin", "drive_c/BORLAND/bin", "drive_c/Borland/BIN"})
+    e2e::MakeDirs(dir_ / folder);
+  const struct {
+    const char* path;
+    const char* expected;  // below dosdevices/c:
+  } cases[] = {
+      {"C:\\Borland", "/Borland"},
+      {"C:\\BORLAND", "/BORLAND"},
+      {"C:\\borland", "/BORLAND"},
+      {"C:\\bORLAND", "/BORLAND"},
+      {"C:\\Borland\\Bin\\x", "/Borland/Bin/x"},
+      {"C:\\Borland\\bin", "/Borland/BIN"},
+      {"C:\\BORLAND\\bin", "/BORLAND/bin"},
+      {"C:\\BORLAND\\BIN", "/BORLAND/Bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Map(c.path, "outside"), C(c.expected)) << c.path;
+}
+
 TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
   EXPECT_EQ(Map("\\Source\\x", "outside"), dir_ / "dosdevices/z:/Source/x");
   EXPECT_EQ(Map("Sub\\x.pas", "outside"), dir_ / "outside/Sub/x.pas");
