@@ -9,12 +9,15 @@
 // pairs it holds no tab or space, and no comma after its first byte; the
 // byte behind it, if any, is a tab, space or comma.
 //
-// Properties of TranslateDrc: the output is the define lines at the top, the
-// two header lines after them (the second empty when the text ends first),
-// then one line per body line that is not blank (only tabs and spaces):
-// "END" lines and untranslated entries as they are, each untranslated entry
-// with one report "No translation for <line without its first byte>",
-// translated entries as <tab>identifier,<tab>"text" with the table's text.
+// Properties of TranslateDrc: the output is the head at the top (define
+// lines, blank lines and comments, a "/*" comment with every line up to the
+// one holding "*/"), the two header lines after it (the second empty when
+// the text ends first), then the body: comments as they are, with the lines
+// they span; one line per other body line that is not blank (only tabs and
+// spaces): "END" lines and untranslated entries as they are, each
+// untranslated entry with one report "No translation for <line without its
+// first byte>", translated entries as <tab>identifier,<tab>"text" with the
+// table's text.
 // The same merge cut into blocks of a few bytes over three worker threads
 // writes the same bytes (for half of the inputs: starting the threads costs
 // more than the rest of a run).
@@ -76,6 +79,18 @@ void CheckIdentifier(std::string_view line, const std::string& id) {
 
 bool IsDefine(std::string_view line) { return line.substr(0, 7) == "#define"; }
 
+// 0: no comment; 1: a comment closed on its line; 2: a "/*" left open.
+int Comment(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && IsTabOrSpace(line[i])) ++i;
+  const std::string_view rest = line.substr(i);
+  if (rest.substr(0, 2) == "//") return 1;
+  if (rest.substr(0, 2) != "/*") return 0;
+  return rest.substr(2).find("*/") == std::string_view::npos ? 2 : 1;
+}
+
+bool ClosesComment(std::string_view line) { return line.find("*/") != std::string_view::npos; }
+
 bool IsEnd(std::string_view line) {
   if (line.size() < 3) return false;
   auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -118,15 +133,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(o < out.size());
     return out[o++];
   };
+  bool in_comment = false;
   while (i < lines.size()) {
     const std::string& line = lines[i++];
     FUZZ_CHECK(next_out() == line);
-    if (IsDefine(line)) continue;
+    if (in_comment) {
+      in_comment = !ClosesComment(line);
+      continue;
+    }
+    if (IsDefine(line) || OnlyTabsAndSpaces(line)) continue;
+    const int comment = Comment(line);
+    if (comment != 0) {
+      in_comment = comment == 2;
+      continue;
+    }
     FUZZ_CHECK(next_out() == (i < lines.size() ? lines[i++] : std::string()));
     break;
   }
+  in_comment = false;
   for (; i < lines.size(); ++i) {
     const std::string& line = lines[i];
+    if (in_comment) {
+      FUZZ_CHECK(next_out() == line);
+      in_comment = !ClosesComment(line);
+      continue;
+    }
+    const int comment = Comment(line);
+    if (comment != 0) {
+      FUZZ_CHECK(next_out() == line);
+      in_comment = comment == 2;
+      continue;
+    }
     if (IsEnd(line)) {
       FUZZ_CHECK(next_out() == line);
       continue;

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/Dictionary.h"
+#include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
+#include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/Statistics.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
 #include "lintomar/messages.h"
@@ -23,12 +27,14 @@ const char* const kErrorLogName = "errordrc.txt";
 
 void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
+  Origins = std::make_unique<TTranslationOrigins>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
 void FreeRunState() {
   if (Translations) Translations->Free();
   Translations.reset();
+  Origins.reset();
   CsvFiles.reset();
 }
 
@@ -58,12 +64,16 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     DebugMode = true;
   } else if (IsWord(param, "q") || IsWord(param, "quiet")) {
     // Quiet mode changes nothing; the word is consumed.
-  } else if (is_last && !CsvFiles->empty()) {
+  } else if (IsWord(param, "x") || IsWord(param, "extract")) {
+    ExtractMode = true;
+  } else if (IsWord(param, "s") || IsWord(param, "stats")) {
+    StatsMode = true;
+  } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
-    if (OutputFileName.empty()) OutputFileName = param + ".txt";
+    if (OutputFileName.empty()) OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
-    LoadTranslationFile(param, *Translations);
+    LoadTranslationFile(param, *Translations, Origins.get());
   }
 }
 
@@ -76,12 +86,18 @@ void ShowUsage() {
 }
 
 void ProcessCommandLine() {
-  CreateCommandLineParser<TCLP2>(rtl::CmdLine());  // parses; released at once
-  if (CsvFiles->empty()) {
+  const std::string cmdline = rtl::CmdLine();
+  if (AsksForHelp(cmdline)) {
     ShowUsage();
     rtl::Abort();
   }
-  if (Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
+  CreateCommandLineParser<TCLP2>(cmdline);  // parses; released at once
+  // A dictionary needs a DRC file named (its name gives the dictionary's).
+  if (ExtractMode ? OutputFileName.empty() : CsvFiles->empty()) {
+    ShowUsage();
+    rtl::Abort();
+  }
+  if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
   if (DebugMode) ListTranslations();
 }
 
@@ -89,40 +105,39 @@ void ProcessCommandLine() {
 
 namespace {
 
-bool IsDefineLine(std::string_view line) { return line.substr(0, 7) == "#define"; }
-
-// "END" in any letter case at the start of the line.
-bool IsEndLine(std::string_view line) {
-  if (line.size() < 3) return false;
-  auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-  return upper(line[0]) == 'E' && upper(line[1]) == 'N' && upper(line[2]) == 'D';
-}
-
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
   std::string output, reports;
+  TMergeCounts counts;
   void Clear() {
     output.clear();
     reports.clear();
+    counts = TMergeCounts();
   }
 };
 
 // Merges the body lines of block (see TranslateDrc). The report of an
 // untranslated entry is the report format with the entry line, from its
 // second byte, in place of its "%s" (report_pieces: the format cut there).
-void MergeBlock(std::string_view block, const TTranslationTable& table, const std::vector<std::string>* report_pieces,
-                TMergedBlock& out) {
+void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
+                const std::vector<std::string>* report_pieces, TMergedBlock& out) {
   auto write_line = [&](std::string_view line) {
     out.output.append(line);
     out.output.append("\r\n");
   };
   ForEachLine(block, [&](std::string_view line) {
-    if (IsEndLine(line)) {
-      write_line(line);
-      return;
+    std::string_view identifier;
+    switch (body.Classify(line, identifier)) {
+      case bkComment:
+      case bkEnd:
+        write_line(line);
+        return;
+      case bkBlank:
+        return;  // blank lines are dropped
+      case bkEntry:
+        break;
     }
-    const std::string_view identifier = FindIdentifier(line);
-    if (identifier.empty()) return;  // blank lines are dropped
+    ++out.counts.entries;
     const char* text = table.Find(identifier);
     if (text == nullptr) {
       if (report_pieces != nullptr) {
@@ -137,6 +152,7 @@ void MergeBlock(std::string_view block, const TTranslationTable& table, const st
       write_line(line);
       return;
     }
+    ++out.counts.translated;
     out.output.push_back('\t');
     out.output.append(identifier);
     out.output.append(",\t\"");
@@ -152,26 +168,22 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
-                  const TBlockSettings& settings) {
-  // Define block, then the two header lines.
-  while (!input.Eof()) {
-    const std::string_view line = input.ReadLineView();
-    output.WriteLine(line);
-    if (IsDefineLine(line)) continue;
-    output.WriteLine(input.ReadLineView());  // no end test: at the end this writes an empty line
-    break;
-  }
+                  const TBlockSettings& settings, TMergeCounts* counts) {
+  ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
+  const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
   const TTranslationTable& table = *Translations;
-  ForEachLineBlock<TMergedBlock>(
+  ForEachBodyBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TMergedBlock& out) {
-        MergeBlock(block, table, error_log != nullptr ? &report_pieces : nullptr, out);
-      },
+      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) { MergeBlock(block, body, table, reports, out); },
       [&](const TMergedBlock& merged) {
         output.Write(merged.output);
         if (error_log != nullptr) error_log->Write(merged.reports);
+        if (counts != nullptr) {
+          counts->entries += merged.counts.entries;
+          counts->translated += merged.counts.translated;
+        }
       });
 }
 
@@ -263,6 +275,23 @@ struct MergeTexts {
   }
 };
 
+// The translations that no entry line used, in the order of loading.
+std::vector<TUnusedTranslation> UnusedTranslations() {
+  std::vector<TUnusedTranslation> unused;
+  // TODO(table): walk the table's use marks once the table keeps them.
+  return unused;
+}
+
+// The DRC text as the dictionary's heading names it. A line break in a file
+// name would end the comment line, so it is shown as a blank.
+std::string DrcDisplayName() {
+  if (DrcFileName.empty()) return rtl::LoadResString(SStandardInput);
+  std::string name = DrcFileName;
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = ' ';
+  return QuotedFileName(name);
+}
+
 // Both outputs made sure of before either is emptied: a run that cannot
 // create one of them keeps the other as it was. The empty files made for
 // the check are removed again unless the run goes on.
@@ -294,6 +323,8 @@ class PreparedOutputs {
 void MergeFiles() {
   ProcessCommandLine();
   CheckOutputsOverwriteNothing();
+  TMergeCounts merge_counts;
+  TDictionaryCounts dictionary_counts;
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
@@ -313,12 +344,24 @@ void MergeFiles() {
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
-    TranslateDrc(*texts.input, *texts.output, texts.error_log.get());
+    if (ExtractMode) {
+      dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
+                                            *Translations, DefaultBlockSettings());
+    } else {
+      TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(), &merge_counts);
+    }
   } catch (...) {
     texts.CloseAll(false);
     throw;
   }
   texts.CloseAll(true);
+  if (StatsMode) {
+    if (ExtractMode) {
+      PrintDictionaryStatistics(dictionary_counts, rtl::StdOutWriter());
+    } else {
+      PrintMergeStatistics(merge_counts, UnusedTranslations(), rtl::StdOutWriter());
+    }
+  }
 }
 
 namespace {

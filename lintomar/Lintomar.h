@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lintomar/Statistics.h"
 #include "platform/text_file.h"
 #include "shared/UKQCommandLineParser.h"
 
@@ -41,26 +42,29 @@ void ShowUsage();
 // Writes text as one line to the error log; nothing when there is none.
 void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 
-// Copies the DRC text from input to output, in one pass: define lines and
-// the two header lines unchanged, then every entry line translated from the
-// table Translations, or copied and reported in error_log (may be null); end
-// lines copied, blank lines dropped. Opens and closes nothing.
+// Copies the DRC text from input to output, in one pass: the head (define
+// lines, blank lines, comments, then the two header lines) unchanged, then
+// every entry line translated from the table Translations, or copied and
+// reported in error_log (may be null); end lines and comments copied, other
+// blank lines dropped. Opens and closes nothing.
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
 // The same with the body cut and worked on as settings say (the default:
-// DefaultBlockSettings()); the result does not depend on them.
+// DefaultBlockSettings()); the result does not depend on them. Adds the
+// merge's counts to counts, when given.
 struct TBlockSettings;
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
-                  const TBlockSettings& settings);
+                  const TBlockSettings& settings, TMergeCounts* counts = nullptr);
 
 // ---- Driver ----------------------------------------------------------------
 
 // The error log's name, in the current folder.
 extern const char* const kErrorLogName;
 
-// Processes the command line and runs one merge: refuses outputs that would
-// overwrite an input or each other, opens the DRC input, creates the output
-// and the error log, merges, and closes all three, also after a failure. A
-// failure travels on to the caller.
+// Processes the command line and runs one merge, or one extraction of the
+// untranslated dictionary: refuses outputs that would overwrite an input or
+// each other, opens the DRC input, creates the output and the error log,
+// merges or extracts, and closes all three, also after a failure; then, when
+// asked for, prints the statistics. A failure travels on to the caller.
 void MergeFiles();
 
 // The whole run: run state, merge, failure report ("ERROR: %s"), run state

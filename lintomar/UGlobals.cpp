@@ -1,15 +1,20 @@
 #include "lintomar/UGlobals.h"
 
 bool DebugMode = false;
+bool ExtractMode = false;
+bool StatsMode = false;
 int32_t IdColumn = 0;
 int32_t TranslationColumn = 1;
 std::unique_ptr<TTranslationTable> Translations;
+std::unique_ptr<TTranslationOrigins> Origins;
 std::unique_ptr<std::vector<std::string>> CsvFiles;
 std::string DrcFileName;
 std::string OutputFileName;
 
 void ResetRunSettings() {
   DebugMode = false;
+  ExtractMode = false;
+  StatsMode = false;
   IdColumn = 0;
   TranslationColumn = 1;
   DrcFileName.clear();

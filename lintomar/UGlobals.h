@@ -7,22 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
 // Debug mode: the table is listed after the command line, and the run pauses
 // for ENTER at its end.
 extern bool DebugMode;
+// Extraction mode: the run writes the untranslated dictionary of the DRC
+// file instead of the merged file.
+extern bool ExtractMode;
+// Statistics: a successful run prints its counts on standard output.
+extern bool StatsMode;
 // Zero-based CSV field numbers of the identifier (always 0) and of the
 // translation (1 unless the command line says otherwise).
 extern int32_t IdColumn;
 extern int32_t TranslationColumn;
 // The translation table; exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<TTranslationTable> Translations;
+// The CSV file and line of each translation in the table; exists from
+// CreateRunState to FreeRunState.
+extern std::unique_ptr<TTranslationOrigins> Origins;
 // The CSV file names of the command line, in order, duplicates included;
 // exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<std::vector<std::string>> CsvFiles;
-// The DRC input (empty: standard input) and the merged output (empty:
-// standard output).
+// The DRC input (empty: standard input) and the output, the merged file or
+// the dictionary (empty: standard output; a dictionary always has a name).
 extern std::string DrcFileName;
 extern std::string OutputFileName;
 

@@ -100,10 +100,11 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 
 }  // namespace
 
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) {
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins) {
   const int id_column = IdColumn, translation_column = TranslationColumn;
   const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
   long lines_before = 0;  // lines of the blocks already added
+  if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, out); },
@@ -117,6 +118,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table) 
           const std::string_view identifier = in.Identifier(r);
           if (!Table.TryAddFolded(identifier, in.Folded(r), r.tag, in.Translation(r)))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
+          if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
         lines_before += in.lines;
       });

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
 // Reads the CSV file FileName (a relative name from the current folder) and
@@ -13,8 +14,9 @@
 // non-empty translation (field TranslationColumn) to Table. Empty lines and
 // lines whose first byte is ';' are skipped. Fails when the file cannot be
 // opened or read (rtl::EFileError) and at a duplicate identifier, naming
-// the identifier, the file and the line; entries added before stay.
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table);
+// the identifier, the file and the line; entries added before stay. With
+// Origins, the file and line of every entry added is noted there.
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr);
 
 // Appends the comma-separated fields of Line to List, in order; List is not
 // emptied first.

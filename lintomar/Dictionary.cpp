@@ -1,0 +1,128 @@
+#include "lintomar/Dictionary.h"
+
+#include <vector>
+
+#include "lintomar/DrcLayout.h"
+#include "lintomar/messages.h"
+#include "platform/format.h"
+#include "platform/messages.h"
+
+TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view identifier, std::string_view& text) {
+  // "\t" identifier ",\t\"" text "\"", and nothing else.
+  const size_t start = static_cast<size_t>(identifier.data() - line.data());
+  const size_t open = start + identifier.size() + 3;
+  if (start != 1 || line[0] != '\t' || line.size() < open + 1 || line.substr(open - 3, 3) != ",\t\"" ||
+      line.back() != '"')
+    return dcNotEntryForm;
+  text = line.substr(open, line.size() - open - 1);
+  if (identifier.size() > kMaxDictionaryField) return dcIdentifierTooLong;
+  if (text.empty()) return dcEmptyText;
+  if (text.size() > kMaxDictionaryField) return dcTextTooLong;
+  return dcFits;
+}
+
+void AppendCsvField(std::string& out, std::string_view field, bool leading) {
+  const bool quote = field.find_first_of(",\"") != std::string_view::npos || (leading && field[0] == ';');
+  if (!quote) {
+    out.append(field);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : field) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+namespace {
+
+// The untranslated entries of one block of the body, in order: each one's
+// identifier, then (when it fits) its dictionary line, in one buffer.
+struct TDictionaryBlock {
+  struct Entry {
+    long line;  // within the block, from 1
+    TDictionaryCheck check;
+    size_t start;
+    size_t identifier_size;
+    size_t csv_size;
+  };
+  std::string bytes;
+  std::vector<Entry> entries;
+  long lines = 0;
+
+  void Clear() {
+    bytes.clear();
+    entries.clear();
+    lines = 0;
+  }
+};
+
+void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table, TDictionaryBlock& out) {
+  ForEachLine(block, [&](std::string_view line) {
+    ++out.lines;
+    std::string_view identifier;
+    if (body.Classify(line, identifier) != bkEntry || table.Find(identifier) != nullptr) return;
+    std::string_view text;
+    const TDictionaryCheck check = CheckDictionaryEntry(line, identifier, text);
+    const size_t start = out.bytes.size();
+    out.bytes.append(identifier);
+    if (check == dcFits) {
+      AppendCsvField(out.bytes, identifier, true);
+      out.bytes.push_back(',');
+      AppendCsvField(out.bytes, text, false);
+      out.bytes.append("\r\n");
+    }
+    const size_t csv_size = out.bytes.size() - start - identifier.size();
+    out.entries.push_back({out.lines, check, start, identifier.size(), csv_size});
+  });
+}
+
+LintomarMessage ReasonOf(TDictionaryCheck check) {
+  switch (check) {
+    case dcNotEntryForm: return SNotEntryForm;
+    case dcEmptyText: return SEmptyText;
+    case dcTextTooLong: return STextTooLong;
+    default: return SIdentifierTooLong;
+  }
+}
+
+}  // namespace
+
+TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
+                                    std::string_view drc_name, const TTranslationTable& table,
+                                    const TBlockSettings& settings) {
+  dictionary.WriteLine(rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name));
+  long lines_before = 0;  // lines of the head and of the blocks already finished
+  ReadDrcHead(input, [&](std::string_view) { ++lines_before; });
+
+  TDictionaryCounts counts;
+  TTranslationTable seen;  // identifiers already met, compared as the table compares
+  std::string written, reports;
+  ForEachBodyBlock<TDictionaryBlock>(
+      input, settings,
+      [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) { CollectBlock(block, body, table, out); },
+      [&](const TDictionaryBlock& done) {
+        written.clear();
+        reports.clear();
+        const std::string_view bytes = done.bytes;
+        for (const auto& e : done.entries) {
+          const std::string_view identifier = bytes.substr(e.start, e.identifier_size);
+          if (!seen.TryAdd(identifier, "-")) continue;
+          if (e.check == dcFits) {
+            written.append(bytes.substr(e.start + e.identifier_size, e.csv_size));
+            ++counts.written;
+            continue;
+          }
+          ++counts.left_out;
+          reports.append(rtl::Format(rtl::LoadResString(SLeftOut), identifier));
+          reports.append(rtl::Format(rtl::LoadResString(SAtLine), std::to_string(lines_before + e.line)));
+          reports.append(rtl::LoadResString(ReasonOf(e.check)));
+          reports.append("\r\n");
+        }
+        dictionary.Write(written);
+        if (error_log != nullptr) error_log->Write(reports);
+        lines_before += done.lines;
+      });
+  return counts;
+}

@@ -1,0 +1,50 @@
+// The untranslated dictionary: a CSV file, in the format that the loader
+// reads, of the entries of a DRC text that the translation table does not
+// translate. Translating its second column and loading it gives back every
+// such entry line byte for byte, or its translation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lintomar/LineBlocks.h"
+#include "lintomar/TranslationTable.h"
+#include "platform/text_file.h"
+
+// Whether an entry line can go into the dictionary so that it comes back.
+enum TDictionaryCheck : uint8_t {
+  dcFits,
+  dcNotEntryForm,       // not a tab, the identifier, a comma, a tab and a text in double quotes
+  dcEmptyText,          // the loader ignores a record with an empty field
+  dcTextTooLong,        // a field keeps at most 1023 bytes
+  dcIdentifierTooLong,
+};
+
+// The longest field the loader keeps.
+constexpr size_t kMaxDictionaryField = 1023;
+
+// Checks line, an entry line whose identifier is given (a view into line);
+// for dcFits and the too-long and empty kinds, text is set to the bytes
+// between the double quotes.
+TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view identifier, std::string_view& text);
+
+// Appends field as the loader reads it back: in double quotes, with every
+// double quote doubled, when it holds a comma or a double quote, starts with
+// a double quote, or (leading: the line's first field) starts with ';'.
+void AppendCsvField(std::string& out, std::string_view field, bool leading);
+
+struct TDictionaryCounts {
+  long written = 0;
+  long left_out = 0;
+};
+
+// Writes to dictionary a heading comment that names the DRC text (drc_name,
+// as shown to the user), then "identifier,text" for each entry line of input
+// that table does not translate, in order, each identifier once (compared as
+// the table compares). An entry that cannot go into it is named in error_log
+// (may be null) with its line and the reason. The head of the DRC text and
+// its comments are read as the merge reads them.
+TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
+                                    std::string_view drc_name, const TTranslationTable& table,
+                                    const TBlockSettings& settings);

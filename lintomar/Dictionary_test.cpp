@@ -1,0 +1,205 @@
+#include "lintomar/Dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lintomar/Lintomar.h"
+#include "lintomar/UGlobals.h"
+#include "lintomar/ULintomar.h"
+#include "platform/dbcs.h"
+#include "platform/text_file.h"
+
+namespace {
+
+TEST(DictionaryTest, CheckEntry) {
+  const std::string long_text(1024, 'a');
+  const std::string long_id(1024, 'I');
+  const struct {
+    std::string line;
+    TDictionaryCheck check;
+    std::string text;
+  } cases[] = {
+      {"\tA,\t\"Hello\"", dcFits, "Hello"},
+      {"\tA,\t\"x\"", dcFits, "x"},
+      {"\tA,\t\"say \"\"hi\"\", \\n\"", dcFits, "say \"\"hi\"\", \\n"},
+      {"\tA,\t\"\"\"\"", dcFits, "\"\""},
+      {"\tA,\t\"" + std::string(1023, 'a') + "\"", dcFits, std::string(1023, 'a')},
+      {"\tA,\t\"" + long_text + "\"", dcTextTooLong, long_text},
+      {"\t" + long_id + ",\t\"x\"", dcIdentifierTooLong, "x"},
+      {"\tA,\t\"\"", dcEmptyText, ""},
+      {"\tA,\t\"", dcNotEntryForm, ""},
+      {"\tA,\t\"x\" // c", dcNotEntryForm, ""},
+      {"\tA,\t\"x\"\r", dcNotEntryForm, ""},
+      {"\tA,\tx", dcNotEntryForm, ""},
+      {"\tA", dcNotEntryForm, ""},
+      {"A,\t\"x\"", dcNotEntryForm, ""},
+      {"\t\tA,\t\"x\"", dcNotEntryForm, ""},
+      {" A,\t\"x\"", dcNotEntryForm, ""},
+      {"\tA, \"x\"", dcNotEntryForm, ""},
+      {"\tA,\"x\"", dcNotEntryForm, ""},
+      {"\tA ,\t\"x\"", dcNotEntryForm, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    const std::string_view identifier = FindIdentifier(c.line);
+    std::string_view text;
+    EXPECT_EQ(CheckDictionaryEntry(c.line, identifier, text), c.check);
+    if (c.check != dcNotEntryForm) {
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
+TEST(DictionaryTest, CsvFieldQuotedOnlyWhereTheLoaderNeedsIt) {
+  const struct {
+    const char* field;
+    bool leading;
+    const char* csv;
+  } cases[] = {
+      {"Hello", false, "Hello"},
+      {"a, b", false, "\"a, b\""},
+      {"say \"\"hi\"\"", false, "\"say \"\"\"\"hi\"\"\"\"\""},
+      {"\"x", false, "\"\"\"x\""},
+      {";x", true, "\";x\""},
+      {";x", false, ";x"},
+      {"x;", true, "x;"},
+      {" \tx\\n", false, " \tx\\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string out;
+    AppendCsvField(out, c.field, c.leading);
+    EXPECT_EQ(out, c.csv);
+  }
+}
+
+class ExtractDictionaryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateRunState(); }
+  void TearDown() override {
+    FreeRunState();
+    ResetRunSettings();
+    rtl::SetAnsiCodePageOverride(0);
+  }
+};
+
+TEST_F(ExtractDictionaryTest, UntranslatedEntriesOnceEachInOrder) {
+  Translations->Add("Unit1_SDone", "Fertig");
+  const std::string drc =
+      "/* VER150\r\n  #define X 1\r\n*/\r\n\r\n#define Unit1_SHello 1\r\nSTRINGTABLE\r\nBEGIN\r\n"
+      "\tUnit1_SHello,\t\"Hello, you\"\r\n"
+      "\tUNIT1_SDONE,\t\"Done\"\r\n"
+      "\t/* Unit1_SOld,\t\"Old\" */\r\n"
+      "\tUnit1_SBye,\t\"Bye\"\r\n"
+      "\tunit1_shello,\t\"Hello again\"\r\n"
+      "\r\n"
+      "\tUnit1_SEmpty,\t\"\"\r\n"
+      "\tUnit1_SAfter,\t\"x\" // c\r\n"
+      "\tUnit1_SEmpty,\t\"again\"\r\n"
+      "\t;Unit1_SSemi,\t\"\"\"quoted\"\"\"\r\n"
+      "END\r\n";
+  const struct {
+    const char* name;
+    TBlockSettings settings;
+  } settings[] = {{"default", DefaultBlockSettings()}, {"1 byte, 3 workers", {1, 3}}, {"16 bytes, none", {16, 0}}};
+  for (const auto& s : settings) {
+    SCOPED_TRACE(s.name);
+    rtl::StringLineReader input(drc);
+    rtl::StringLineWriter dictionary, log;
+    const TDictionaryCounts counts = ExtractDictionary(input, dictionary, &log, "'app.drc'", *Translations, s.settings);
+    EXPECT_EQ(dictionary.Content(),
+              "; Untranslated entries of 'app.drc'\r\n"
+              "Unit1_SHello,\"Hello, you\"\r\n"
+              "Unit1_SBye,Bye\r\n"
+              "\";Unit1_SSemi\",\"\"\"\"\"quoted\"\"\"\"\"\r\n");
+    EXPECT_EQ(log.Content(),
+              "Left out of the dictionary: Unit1_SEmpty at line 14: the text is empty\r\n"
+              "Left out of the dictionary: Unit1_SAfter at line 15: the line is not a tab, the identifier, a comma, "
+              "a tab and the text in double quotes\r\n");
+    EXPECT_EQ(counts.written, 3);
+    EXPECT_EQ(counts.left_out, 2);
+  }
+}
+
+// A random DRC text: entries with texts of commas, doubled quotes, escapes,
+// tabs, a leading ";" or double quote, and (in code page 932) double-byte
+// characters, some of them with a second byte of "\" or "|".
+std::string RandomText(std::mt19937& rng, bool dbcs) {
+  static const char* const kPieces[] = {"a", "Hello", ",", "\"\"", "\\n", "\\\\", "\t", " ", ";", "%s", "x,y", "'"};
+  static const char* const kDoubleByte[] = {"\x83\x5C", "\x83\x7C", "\x8A\xBF", "\x82\xA0", "\x95\x5C"};
+  std::string text;
+  const int n = std::uniform_int_distribution<int>(1, 8)(rng);
+  for (int i = 0; i < n; ++i) {
+    if (dbcs && rng() % 3 == 0) {
+      text += kDoubleByte[rng() % std::size(kDoubleByte)];
+    } else {
+      text += kPieces[rng() % std::size(kPieces)];
+    }
+  }
+  if (rng() % 8 == 0) text = std::string(rng() % 2 ? ";" : "\"\"") + text;
+  return text;
+}
+
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& content) {
+    std::random_device rd;
+    path_ = (std::filesystem::temp_directory_path() / ("dictionary-test-" + std::to_string(rd()) + ".csv")).string();
+    std::ofstream(path_, std::ios::binary) << content;
+  }
+  ~ScratchFile() {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The dictionary of a DRC text, loaded as translations, merges every entry
+// line of the usual form back byte for byte and reports nothing.
+TEST_F(ExtractDictionaryTest, RoundTripOverGeneratedTexts) {
+  std::mt19937 rng(20261222);
+  int entries = 0;
+  for (const int code_page : {1252, 932}) {
+    rtl::SetAnsiCodePageOverride(code_page);
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE("code page " + std::to_string(code_page) + ", round " + std::to_string(round));
+      std::string drc = "#define X 1\r\nSTRINGTABLE\r\nBEGIN\r\n";
+      for (int i = 0; i < 50; ++i) {
+        std::string id = "Unit" + std::to_string(round) + "_S" + std::to_string(i);
+        if (i % 17 == 3) id = ";" + id;
+        if (code_page == 932 && i % 5 == 1) id += "\x83\x5C";
+        drc += "\t" + id + ",\t\"" + RandomText(rng, code_page == 932) + "\"\r\n";
+        ++entries;
+      }
+      drc += "END\r\n";
+
+      Translations->Free();
+      rtl::StringLineReader input(drc);
+      rtl::StringLineWriter dictionary, log;
+      const TDictionaryCounts counts =
+          ExtractDictionary(input, dictionary, &log, "'x.drc'", *Translations, DefaultBlockSettings());
+      EXPECT_EQ(counts.written, 50);
+      EXPECT_EQ(log.Content(), "");
+
+      const ScratchFile csv(dictionary.Content());
+      LoadTranslationFile(csv.path(), *Translations);
+      EXPECT_EQ(Translations->Count(), 50);
+      rtl::StringLineReader again(drc);
+      rtl::StringLineWriter merged, reports;
+      TranslateDrc(again, merged, &reports);
+      EXPECT_EQ(merged.Content(), drc);
+      EXPECT_EQ(reports.Content(), "");
+    }
+  }
+  EXPECT_EQ(entries, 2000);
+}
+
+}  // namespace

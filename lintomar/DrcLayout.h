@@ -1,0 +1,112 @@
+// The kinds of lines in a DRC text, and the walk over its head: the lines
+// before the string table's entries. Shared by the merge and the extraction
+// of the untranslated dictionary, so that both read a DRC text alike.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "lintomar/LineBlocks.h"
+#include "platform/text_file.h"
+
+// First seven characters exactly "#define".
+bool IsDefineLine(std::string_view line);
+// Empty, or nothing but tabs and spaces.
+bool IsBlankLine(std::string_view line);
+// "END" in any letter case at the start of the line.
+bool IsEndLine(std::string_view line);
+// Whether the line holds "*/", the end of a block comment.
+bool HoldsCommentEnd(std::string_view line);
+
+// How a line opens a comment: its first characters after tabs and spaces
+// are "/*" or "//". A "/*" comment stays open unless the rest of the line
+// after the "/*" holds "*/".
+enum TCommentStart : uint8_t { csNone, csClosed, csOpen };
+TCommentStart CommentStart(std::string_view line);
+
+// Kinds of body lines, after the two header lines.
+enum TBodyKind : uint8_t {
+  bkComment,  // a comment line, or a line inside a block comment: copied as it is
+  bkEnd,      // "END" line: copied as it is
+  bkBlank,    // only tabs and spaces: dropped
+  bkEntry,    // any other line: an entry, looked up by its identifier
+};
+
+// Tells body lines apart, one after another, carrying an open block comment
+// from line to line.
+class TDrcBody {
+ public:
+  explicit TDrcBody(bool in_comment = false) : in_comment_(in_comment) {}
+  // The kind of the next body line; for an entry, identifier is set to its
+  // identifier (a view into line).
+  TBodyKind Classify(std::string_view line, std::string_view& identifier);
+  // Whether the lines read so far end inside a block comment.
+  bool InComment() const { return in_comment_; }
+
+ private:
+  bool in_comment_;
+};
+
+// Reads the head of a DRC text: define lines, blank lines and comments
+// (a block comment with all the lines it spans), then the two header lines,
+// the second read without an end test (at the end it is empty). Calls
+// copy(line) for each line, in order; the line is valid only during the
+// call. Stops after the second header line or at the end of the input.
+template <class Copy>
+void ReadDrcHead(rtl::LineReader& input, Copy copy) {
+  while (!input.Eof()) {
+    std::string_view line = input.ReadLineView();
+    copy(line);
+    if (IsDefineLine(line) || IsBlankLine(line)) continue;
+    const TCommentStart comment = CommentStart(line);
+    if (comment == csClosed) continue;
+    if (comment == csOpen) {
+      while (!input.Eof()) {
+        line = input.ReadLineView();
+        copy(line);
+        if (HoldsCommentEnd(line)) break;
+      }
+      continue;
+    }
+    copy(input.ReadLineView());
+    return;
+  }
+}
+
+// Works on the body of a DRC text (what follows its head) in blocks of whole
+// lines, as ForEachLineBlock does: work(block, body, result) on a worker
+// thread, with body telling the block's lines apart; finish(result) in the
+// order of the blocks. Each block is first worked on as if no block comment
+// were open at its start; the rare block that follows one ending inside a
+// comment is worked on again, on the calling thread, before it is finished.
+template <class Result, class Work, class Finish>
+void ForEachBodyBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
+  struct Block {
+    Result result;
+    std::string_view text;  // the block, alive until it is finished
+    bool starts_in_comment = false;
+    bool ends_in_comment = false;
+    void Clear() { result.Clear(); }
+  };
+  auto run = [&](std::string_view text, bool in_comment, Block& out) {
+    out.text = text;
+    out.starts_in_comment = in_comment;
+    TDrcBody body(in_comment);
+    work(text, body, out.result);
+    out.ends_in_comment = body.InComment();
+  };
+  bool in_comment = false;
+  Block again;
+  ForEachLineBlock<Block>(
+      input, settings, [&](std::string_view text, Block& out) { run(text, false, out); },
+      [&](const Block& done) {
+        const Block* block = &done;
+        if (done.starts_in_comment != in_comment) {
+          again.Clear();
+          run(done.text, in_comment, again);
+          block = &again;
+        }
+        finish(block->result);
+        in_comment = block->ends_in_comment;
+      });
+}

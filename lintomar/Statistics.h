@@ -1,0 +1,32 @@
+// Statistics of a run (/s): what a merge translated and which translations
+// no entry used, or what an extraction wrote, as lines on the console.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "lintomar/Dictionary.h"
+#include "platform/text_file.h"
+
+// The counts of a merge: entry lines, and how many of them were translated.
+struct TMergeCounts {
+  long entries = 0;
+  long translated = 0;
+};
+
+// A translation of the table that no entry line used, and where it came
+// from.
+struct TUnusedTranslation {
+  std::string_view identifier;
+  std::string_view csv_file;
+  long line;
+};
+
+// One line with the counts (entry lines, translated, untranslated, unused
+// translations, in this order), then one line per unused translation naming
+// its identifier, CSV file and line.
+void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedTranslation>& unused,
+                          rtl::LineWriter& out);
+
+// One line: the dictionary entries written and the entries left out.
+void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter& out);

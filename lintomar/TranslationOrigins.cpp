@@ -1,0 +1,25 @@
+#include "lintomar/TranslationOrigins.h"
+
+#include <algorithm>
+
+void TTranslationOrigins::BeginFile(const std::string& file) {
+  files_.push_back({file, count_});
+  next_line_ = 0;  // the first record of a file always starts an anchor
+}
+
+void TTranslationOrigins::Add(long line) {
+  if (line != next_line_) anchors_.push_back({count_, line});
+  next_line_ = line + 1;
+  ++count_;
+}
+
+TTranslationOrigins::Origin TTranslationOrigins::Of(size_t ordinal) const {
+  // The last file and anchor that start at or before ordinal (a file without
+  // records starts where the next one does, and comes before it).
+  const auto file =
+      std::upper_bound(files_.begin(), files_.end(), ordinal, [](size_t n, const File& f) { return n < f.first; });
+  const auto anchor = std::upper_bound(anchors_.begin(), anchors_.end(), ordinal,
+                                       [](size_t n, const Anchor& a) { return n < a.ordinal; });
+  const Anchor& a = *(anchor - 1);
+  return {&(file - 1)->name, a.line + static_cast<long>(ordinal - a.ordinal)};
+}
