@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the merge tool with the release preset and runs it on the bundled
-# example (ledger.drc, de.csv) in a temporary folder. Prints each command, its
+# example (ledger.drc, de.csv) in a temporary folder: the merge, the debug
+# listing and the translator's loop (/x, /s). Prints each command, its
 # console output and exit status, the merged file and the error log.
 # LINTOMAR_BUILD_DIR=<folder> builds in that folder instead of the preset's.
 set -euo pipefail
@@ -18,7 +19,7 @@ tool=$build/lintomar/lintomar
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/examples/ledger.drc" "$root/examples/de.csv" "$work/"
+cp "$root/examples/ledger.drc" "$root/examples/de.csv" "$root/examples/de-2.csv" "$work/"
 cd "$work"
 
 # Shows a text file with its CR LF line ends as plain lines.
@@ -40,3 +41,23 @@ show ledger.drc.txt
 show errordrc.txt
 echo
 run /d de.csv ledger.drc | sed 's/\r$//'
+
+# The translator's loop. The dictionary of everything to translate gives the
+# DRC file back byte for byte when merged unchanged.
+echo
+run /x ledger.drc
+show ledger.drc.csv
+echo
+run ledger.drc.csv ledger.drc
+if cmp -s ledger.drc ledger.drc.txt; then echo "ledger.drc.txt equals ledger.drc"; else echo "ledger.drc.txt differs from ledger.drc"; fi
+echo
+
+# With the German CSV file loaded, only what it lacks goes into the
+# dictionary. de-2.csv is that dictionary translated; it also still holds a
+# text the program no longer has, which /s names.
+run /x /s de.csv ledger.drc
+show ledger.drc.csv
+echo
+show de-2.csv
+echo
+run /s de.csv de-2.csv ledger.drc
