@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -37,58 +38,81 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 
 void Ignore(int) {}
 
-// A write to a pipe that blocks because the reader is slow returns early when
-// a signal comes in (a stop and continue from the shell, a timer): only part
-// of the bytes went out, and the rest must follow them, not the start again.
-TEST(PosixFile, WriteInterruptedBySignalsGoesOnWhereItStopped) {
-  e2e::TempDir dir;
-  const std::string fifo = dir / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  struct sigaction action {};
-  action.sa_handler = Ignore;
-  action.sa_flags = SA_RESTART;  // as a handler usually is: nothing fails with EINTR
-  struct sigaction saved {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
-
+// A read or a write on a pipe that blocks and is interrupted by a signal (a
+// stop and continue from the shell, a timer) returns early. A write returns
+// with part of its bytes out, and the rest must follow them, not the start
+// again. With nothing moved yet it fails with EINTR when the handler was
+// installed without SA_RESTART, and is to be tried again, as is such a read.
+// Both ends go through the file layer; the writer writes one large block
+// (it blocks on a full pipe), then small ones with pauses (the reader blocks
+// on an empty pipe).
+TEST(PosixFile, PipeReadsAndWritesGoOnThroughSignals) {
   std::string data(4 * 1024 * 1024, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + i / 65536);
-  std::atomic<bool> done{false};
-  std::string failure;
-  std::thread writer([&] {
-    try {
-      auto file = CreateFileWrite(fifo);  // waits for the reader to open the pipe
-      file->Write(data.data(), data.size());
-      file->Close();
-    } catch (const Exception& e) {
-      failure = e.Message();
-    }
-    done = true;
-  });
-  const pthread_t writer_thread = writer.native_handle();
-  std::thread interrupter([&] {
+  const size_t first_block = data.size() / 2, small_block = 64 * 1024;
+  for (const int flags : {SA_RESTART, 0}) {
+    SCOPED_TRACE(flags == SA_RESTART ? "handler with SA_RESTART" : "handler without SA_RESTART");
+    e2e::TempDir dir;
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct sigaction action {};
+    action.sa_handler = Ignore;
+    action.sa_flags = flags;
+    struct sigaction saved {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+    // A reader that gives up must fail the writer, not end the test program.
+    struct sigaction ignore_pipe {}, saved_pipe {};
+    ignore_pipe.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGPIPE, &ignore_pipe, &saved_pipe), 0);
+
+    std::atomic<int> open_ends{0};
+    std::atomic<bool> done{false};
+    std::string write_failure, read_failure, received;
+    std::thread writer([&] {
+      try {
+        auto file = CreateFileWrite(fifo);  // waits for the reader to open the pipe
+        ++open_ends;
+        file->Write(data.data(), first_block);
+        for (size_t at = first_block; at < data.size(); at += small_block) {
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+          file->Write(data.data() + at, std::min(small_block, data.size() - at));
+        }
+        file->Close();
+      } catch (const Exception& e) {
+        write_failure = e.Message();
+      }
+      done = true;
+    });
+    std::thread reader([&] {
+      try {
+        auto file = OpenFileRead(fifo);
+        ++open_ends;
+        char buffer[4096];
+        while (const size_t n = file->Read(buffer, sizeof buffer)) {
+          received.append(buffer, n);
+          // A slow reader while the large block goes out.
+          if (received.size() < first_block && received.size() % (64 * 1024) < sizeof buffer)
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+      } catch (const Exception& e) {
+        read_failure = e.Message();
+      }
+    });
+    // Signals only once both ends are open: opening is not what is tested.
+    while (open_ends < 2 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     while (!done) {
-      ::pthread_kill(writer_thread, SIGUSR1);
+      ::pthread_kill(writer.native_handle(), SIGUSR1);
+      ::pthread_kill(reader.native_handle(), SIGUSR1);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-  });
-
-  const int fd = ::open(fifo.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  std::string received;
-  char buffer[4096];
-  for (;;) {  // a slow reader: the writer blocks on a full pipe again and again
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) received.append(buffer, static_cast<size_t>(n));
-    if (n == 0) break;
-    if (n < 0 && errno != EINTR) break;
-    if (received.size() % (64 * 1024) < sizeof buffer) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    writer.join();
+    reader.join();
+    ::sigaction(SIGUSR1, &saved, nullptr);
+    ::sigaction(SIGPIPE, &saved_pipe, nullptr);
+    EXPECT_EQ(write_failure, "");
+    EXPECT_EQ(read_failure, "");
+    EXPECT_TRUE(received == data) << FirstDifference(received, data);
   }
-  ::close(fd);
-  writer.join();
-  interrupter.join();
-  ::sigaction(SIGUSR1, &saved, nullptr);
-  EXPECT_EQ(failure, "");
-  EXPECT_TRUE(received == data) << FirstDifference(received, data);
 }
 
 // Two names are one file only when device and inode are both the same.
@@ -133,6 +157,23 @@ TEST(PosixFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
     EXPECT_FALSE(SameFile(a, b)) << a << " / " << b;
     EXPECT_TRUE(SameFile(a, a)) << a;
   }
+}
+
+// Read-only is a file without any write bit: a bit for the group or the
+// others alone still makes it writable.
+TEST(PosixFile, ReadOnlyIsNoWriteBitAtAll) {
+  e2e::TempDir dir;
+  const std::string path = dir / "f";
+  e2e::WriteFile(path, "x");
+  const struct {
+    mode_t mode;
+    bool read_only;
+  } cases[] = {{0444, true}, {0555, true}, {0000, true}, {0644, false}, {0464, false}, {0446, false}, {0200, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(IsReadOnlyFile(path), c.read_only) << std::oct << c.mode;
+  }
+  EXPECT_FALSE(IsReadOnlyFile(dir / "missing"));
 }
 
 #endif

@@ -104,9 +104,10 @@ TEST_F(WineRegistryTest, MalformedEntriesAreReadSafely) {
   WriteReg(
       "[Software\\\\Test] 1\n"
       "\"NoDigits\"=\"a\\xZ\\q\"\n"
-      "\"Octal\"=\"\\101\\0609\"\n"
+      "\"Octal\"=\"\\101\\0609\\1011\"\n"
       "\"LongHex\"=\"\\x0041BC\"\n"
       "\"NameOnly\"\n"
+      "\"NoEquals\" \"text\"\n"
       "\"NoData\"=\n"
       "\"Unquoted\"=text\n"
       "\"Huge\"=\"" + huge + "\"\n"
@@ -117,7 +118,7 @@ TEST_F(WineRegistryTest, MalformedEntriesAreReadSafely) {
   const struct {
     const char* name;
     std::string expected;
-  } texts[] = {{"NoDigits", "axZq"}, {"Octal", "A09"}, {"LongHex", "ABC"}, {"NameOnly", ""},
+  } texts[] = {{"NoDigits", "axZq"}, {"Octal", "A09A1"}, {"LongHex", "ABC"}, {"NameOnly", ""}, {"NoEquals", ""},
                {"Huge", huge},      {"LoneSurrogate", "?x"}};
   for (const auto& t : texts) EXPECT_EQ(registry->ReadString(t.name), t.expected) << t.name;
   for (const char* name : {"NoData", "Unquoted", "OpenAtEnd"}) EXPECT_THROW(registry->ReadString(name), Exception) << name;

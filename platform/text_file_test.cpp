@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,88 @@ TEST(LineWriter, EveryLineEndsWithCrLf) {
     writer->Close();
   }
   EXPECT_EQ(e2e::ReadFile(path), "a\r\n\r\nb\nc\r\n" + std::string(200000, 'z') + "\r\n");
+}
+
+// The writer's own buffer size.
+constexpr size_t kWriterBuffer = 128 * 1024;
+
+// A File that keeps what is written to it, counts the writes and may fail
+// every write.
+class RecordingFile : public File {
+ public:
+  struct Log {
+    std::string content;
+    int writes = 0;
+    bool closed = false;
+  };
+  RecordingFile(Log& log, bool fail) : log_(log), fail_(fail) {}
+  size_t Read(void*, size_t) override { return 0; }
+  void Write(const void* data, size_t size) override {
+    ++log_.writes;
+    if (fail_) throw EFileError(FileOp::Write, name_, "No space left on device");
+    log_.content.append(static_cast<const char*>(data), size);
+  }
+  void Close() override { log_.closed = true; }
+  const std::string& Name() const override { return name_; }
+
+ private:
+  Log& log_;
+  bool fail_;
+  std::string name_ = "recorded";
+};
+
+// Lines and texts that end just before, at and just after the end of the
+// writer's buffer, behind something already buffered: all bytes arrive, in
+// order, whatever goes through the buffer and whatever around it.
+TEST(LineWriter, TextsAtTheEdgeOfTheBuffer) {
+  for (const size_t before : {size_t{0}, size_t{1}, size_t{100}}) {
+    for (size_t size = kWriterBuffer - before - 4; size <= kWriterBuffer - before + 1; ++size) {
+      for (const bool as_line : {true, false}) {
+        SCOPED_TRACE(std::to_string(before) + " bytes, then " + std::to_string(size) + (as_line ? " as a line" : ""));
+        RecordingFile::Log log;
+        auto writer = MakeLineWriter(std::make_unique<RecordingFile>(log, false));
+        const std::string first(before, 'a'), text(size, 'b');
+        writer->Write(first);
+        if (as_line) {
+          writer->WriteLine(text);
+        } else {
+          writer->Write(text);
+        }
+        writer->WriteLine("c");
+        writer->Close();
+        EXPECT_TRUE(log.content == first + text + (as_line ? "\r\n" : "") + "c\r\n");
+        EXPECT_TRUE(log.closed);
+      }
+    }
+  }
+}
+
+// A failed write is reported by the call that made it, once: the bytes it
+// held are not tried again by a later flush, by the close or by the
+// destructor, and a writer given up without a close neither throws nor loses
+// what it held.
+TEST(LineWriter, FailedWriteIsReportedOnceAndDroppingAWriterFlushesIt) {
+  RecordingFile::Log failing;
+  auto writer = MakeLineWriter(std::make_unique<RecordingFile>(failing, true));
+  writer->WriteLine("lost");
+  EXPECT_THROW(writer->Flush(), EFileError);
+  EXPECT_NO_THROW(writer->Flush());
+  EXPECT_NO_THROW(writer->Close());
+  EXPECT_TRUE(failing.closed);
+  writer.reset();
+  EXPECT_EQ(failing.writes, 1);
+
+  RecordingFile::Log dropped_failing;
+  writer = MakeLineWriter(std::make_unique<RecordingFile>(dropped_failing, true));
+  writer->WriteLine("lost");
+  EXPECT_NO_THROW(writer.reset());
+  EXPECT_EQ(dropped_failing.writes, 1);
+
+  RecordingFile::Log dropped;
+  writer = MakeLineWriter(std::make_unique<RecordingFile>(dropped, false));
+  writer->WriteLine("kept");
+  writer.reset();
+  EXPECT_EQ(dropped.content, "kept\r\n");
 }
 
 TEST(LineWriter, CreateEmptiesAnExistingFile) {

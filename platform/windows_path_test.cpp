@@ -94,6 +94,33 @@ TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
   EXPECT_EQ(Map("Sub\\x.pas", "outside"), dir_ / "outside/Sub/x.pas");
 }
 
+// Drives nested in one another: a rooted path is on the drive whose top
+// holds the current directory most closely, and a drive's top holds only
+// the folders below it, not a sibling whose name begins like it.
+TEST_F(WinePrefixTest, RootedPathIsOnTheInnermostDriveOfTheCurrentDirectory) {
+  e2e::MakeDirs(dir_ / "drive_c/work/deep/er");
+  e2e::MakeDirs(dir_ / "drive_c/workshop");
+  ASSERT_EQ(symlink("../drive_c/work", (dir_ / "dosdevices/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive_c/work/deep", (dir_ / "dosdevices/e:").c_str()), 0);
+  const struct {
+    const char* cwd;
+    const char* drive;  // the host top of the drive the path is on
+  } cases[] = {
+      {"outside", "dosdevices/z:"},
+      {"drive_c", "dosdevices/c:"},
+      {"drive_c/work", "dosdevices/d:"},
+      {"drive_c/work/deep", "dosdevices/e:"},
+      {"drive_c/work/deep/er", "dosdevices/e:"},
+      {"drive_c/workshop", "dosdevices/c:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Map("\\x", c.cwd), dir_ / (std::string(c.drive) + "/x")) << c.cwd;
+  // A drive-relative path goes on from the current directory only on its
+  // own drive.
+  EXPECT_EQ(Map("D:x", "drive_c/work/deep"), dir_ / "dosdevices/d:/x");
+  EXPECT_EQ(Map("E:x", "drive_c/work/deep/er"), dir_ / "dosdevices/e:/er/x");
+  EXPECT_EQ(Map("D:x", "drive_c/workshop"), dir_ / "dosdevices/d:/x");
+}
+
 TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
   try {
     Map("Q:\\x", "outside");

@@ -791,6 +791,10 @@ TEST(LintomarE2E, OutputsNeverOverwriteInputsOrEachOther) {
           .Args({"de.csv", "ERRORDRC"})
           .Out(Error("Refusing to write 'ERRORDRC.txt': the merged output and the error log would be one file"))
           .Exit(1),
+      Case("DRC named errordrc in another folder: its output is another file than the log")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("sub/ERRORDRC", kDrc)})
+          .Args({"de.csv", "sub/ERRORDRC"})
+          .Creates({{"sub/ERRORDRC.txt", kMerged}, {"errordrc.txt", kLog}}),
       Case("output and error log links to one file")
           .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("x", "keep"), Symlink("app.drc.txt", "x"),
                   Symlink("errordrc.txt", "x")})
