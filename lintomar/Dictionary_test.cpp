@@ -30,6 +30,7 @@ TEST(DictionaryTest, CheckEntry) {
       {"\tA,\t\"\"\"\"", dcFits, "\"\""},
       {"\tA,\t\"" + std::string(1023, 'a') + "\"", dcFits, std::string(1023, 'a')},
       {"\tA,\t\"" + long_text + "\"", dcTextTooLong, long_text},
+      {"\t" + std::string(1023, 'I') + ",\t\"x\"", dcFits, "x"},
       {"\t" + long_id + ",\t\"x\"", dcIdentifierTooLong, "x"},
       {"\tA,\t\"\"", dcEmptyText, ""},
       {"\tA,\t\"", dcNotEntryForm, ""},
