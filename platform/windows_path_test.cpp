@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "tests/support/process.h"
@@ -142,6 +145,29 @@ TEST(CodePageConversion, UnmappedCharactersBecomeQuestionMarks) {
   EXPECT_EQ(UnicodeToAnsi(U"a\u3042\u0100"), "a\x82\xa0?");
   EXPECT_EQ(AnsiToUnicode("a\x82\xa0"), U"a\u3042");
   SetAnsiCodePageOverride(0);
+}
+
+// UTF-8 at both sides of each length boundary; what is no Unicode scalar
+// (a surrogate, beyond U+10FFFF) becomes U+FFFD.
+TEST(CodePageConversion, Utf8AtTheLengthBoundaries) {
+  const struct {
+    char32_t c;
+    const char* utf8;
+  } cases[] = {
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xD7FF, "\xed\x9f\xbf"},
+      {0xD800, "\xef\xbf\xbd"},
+      {0xDFFF, "\xef\xbf\xbd"},
+      {0xE000, "\xee\x80\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+      {0x110000, "\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8FromUnicode(std::u32string(1, c.c)), c.utf8) << std::hex << static_cast<uint32_t>(c.c);
 }
 
 #endif
