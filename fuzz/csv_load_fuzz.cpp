@@ -6,12 +6,19 @@
 // table already sorted). The function reads named files, so each run writes
 // the bytes to temporary files of this process.
 //
-// Properties: the only failure is the duplicate identifier (rtl::Exception),
-// named with its file and line, at the first record whose identifier equals
-// (rtl::AnsiCompareText) one loaded before; every record before it with a
-// non-empty identifier and translation is in the table, with its first
-// spelling and its text, and nothing else is; the table lists its entries in
-// ascending order.
+// A file that begins with the UTF-8 mark is UTF-8: each line that is loaded
+// (not empty, not a comment) is first converted into the code page, and a
+// line that cannot be is a failure at that line; one that begins with a
+// UTF-16 mark fails as a whole.
+//
+// Properties: the only failures are the duplicate identifier, named with its
+// file and line, at the first record whose identifier equals
+// (rtl::AnsiCompareText) one loaded before, the UTF-8 line that cannot be
+// converted, named with its file, line and reason, and the UTF-16 file; each
+// is an rtl::Exception and comes at the first such place in the order of the
+// lines. Every record before it with a non-empty identifier and translation
+// is in the table, with its first spelling and its text (converted), and
+// nothing else is; the table lists its entries in ascending order.
 #include <unistd.h>
 
 #include <cstddef>
@@ -30,6 +37,8 @@
 #include "lintomar/TranslationTable.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
+#include "platform/codepage.h"
+#include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "platform/locale_compare.h"
 
@@ -87,17 +96,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int file_count = first_lines > 0 ? 2 : 1;
   for (int f = 0; f < file_count; ++f) WriteFile(g_paths[f], files[f]);
 
-  // What the files should give: the records loaded, and the duplicate that
+  // What the files should give: the records loaded, and the failure that
   // stops the load, if any.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  const int code_page = rtl::AnsiCodePage();
   std::vector<Record> loaded;
   std::string duplicate;
-  int duplicate_file = -1;
-  long duplicate_line = 0;
-  for (int f = 0; f < file_count && duplicate_line == 0; ++f) {
-    const std::vector<std::string> lines = fuzz::SplitTextLines(files[f]);
-    for (size_t n = 0; n < lines.size() && duplicate_line == 0; ++n) {
-      const std::string& line = lines[n];
+  std::string failure;
+  int failure_file = -1;
+  for (int f = 0; f < file_count && failure_file < 0; ++f) {
+    std::string_view text = files[f];
+    const bool utf8 = text.substr(0, 3) == kUtf8Mark;
+    if (utf8) {
+      text.remove_prefix(3);
+    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+      failure = Utf16CsvText(g_paths[f]);
+      failure_file = f;
+      break;
+    }
+    const std::vector<std::string> lines = fuzz::SplitTextLines(text);
+    for (size_t n = 0; n < lines.size() && failure_file < 0; ++n) {
+      std::string line = lines[n];
       if (line.empty() || line[0] == ';') continue;
+      const long line_number = static_cast<long>(n + 1);
+      if (utf8) {
+        std::string converted;
+        const rtl::CodePageConversion why = rtl::Utf8ToCodePage(line, code_page, converted);
+        if (why.status != rtl::CodePageConversion::kDone) {
+          failure = UnreadableCsvLineText(g_paths[f], line_number, why, code_page);
+          failure_file = f;
+          break;
+        }
+        line = std::move(converted);
+      }
       std::vector<std::string> fields;
       CsvLineToStrings(line, fields);
       Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
@@ -105,12 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const auto& earlier : loaded) {
         if (rtl::AnsiCompareText(earlier.identifier, record.identifier) == 0) {
           duplicate = record.identifier;
-          duplicate_file = f;
-          duplicate_line = static_cast<long>(n + 1);
+          failure = DuplicateIdentifierText(duplicate, g_paths[f], line_number);
+          failure_file = f;
           break;
         }
       }
-      if (duplicate_line == 0) loaded.push_back(std::move(record));
+      if (failure_file < 0) loaded.push_back(std::move(record));
     }
   }
 
@@ -124,14 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const rtl::Exception& e) {
       failed = true;
       failed_file = f;
-      FUZZ_CHECK(duplicate_line != 0);
-      FUZZ_CHECK(e.Message() == DuplicateIdentifierText(duplicate, g_paths[f], duplicate_line));
+      FUZZ_CHECK(failure_file >= 0);
+      FUZZ_CHECK(e.Message() == failure);
     } catch (...) {
       FUZZ_CHECK(!"a failure other than rtl::Exception");
     }
   }
-  FUZZ_CHECK(failed == (duplicate_line != 0));
-  FUZZ_CHECK(failed_file == duplicate_file);
+  FUZZ_CHECK(failed == (failure_file >= 0));
+  FUZZ_CHECK(failed_file == failure_file);
 
   FUZZ_CHECK(table.Count() == static_cast<int>(loaded.size()));
   for (const auto& record : loaded) {

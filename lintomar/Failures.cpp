@@ -41,6 +41,25 @@ std::string DuplicateIdentifierText(std::string_view identifier, std::string_vie
   return Text(SDuplicateIdentifier, identifier) + Text(SInCsvFile, csv_file) + Text(SAtLine, std::to_string(line));
 }
 
+std::string UnreadableCsvLineText(std::string_view csv_file, long line, const rtl::CodePageConversion& why,
+                                  int code_page) {
+  const std::string where = Text(SCannotRead, QuotedFileName(csv_file)) + Text(SAtLine, std::to_string(line));
+  switch (why.status) {
+    case rtl::CodePageConversion::kNoCharacter:
+      return where + Text(SNoCharacter, rtl::UnicodeName(why.character)) + Text(SInCodePage, std::to_string(code_page));
+    case rtl::CodePageConversion::kNoConverter: return where + Text(SNoConverter, std::to_string(code_page));
+    default: return where + rtl::LoadResString(SNotUtf8);
+  }
+}
+
+std::string Utf16CsvText(std::string_view csv_file) {
+  return Text(SCannotRead, QuotedFileName(csv_file)) + rtl::LoadResString(SUtf16NotRead);
+}
+
+std::string NoConverterText(std::string_view csv_file, int code_page) {
+  return Text(SCannotRead, QuotedFileName(csv_file)) + Text(SNoConverter, std::to_string(code_page));
+}
+
 std::string BadColumnText(std::string_view text) { return Text(SBadColumn, text); }
 
 std::string OutputClashText(std::string_view output, std::string_view other) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 
 // A file name as failures show it: 'name'.
@@ -16,6 +17,18 @@ std::string FileErrorText(const rtl::EFileError& error);
 
 // "Duplicate identifier 'X' in CSV file 'de.csv' at line 7".
 std::string DuplicateIdentifierText(std::string_view identifier, std::string_view csv_file, long line);
+
+// A line of a UTF-8 CSV file that cannot be loaded into code_page:
+// "Cannot read 'de.csv' at line 3: U+20AC has no character in code page 932",
+// "Cannot read 'de.csv' at line 3: not valid UTF-8".
+std::string UnreadableCsvLineText(std::string_view csv_file, long line, const rtl::CodePageConversion& why,
+                                  int code_page);
+
+// "Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)".
+std::string Utf16CsvText(std::string_view csv_file);
+
+// "Cannot read 'de.csv': no converter from UTF-8 to code page 1250".
+std::string NoConverterText(std::string_view csv_file, int code_page);
 
 // "'abc' is not a valid translation column number".
 std::string BadColumnText(std::string_view text);

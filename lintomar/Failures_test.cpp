@@ -34,6 +34,20 @@ TEST(FailureTexts, ArgumentsAreNotFormatted) {
   EXPECT_EQ(BadColumnText("x%s"), "'x%s' is not a valid translation column number");
 }
 
+TEST(FailureTexts, CsvFilesThatCannotBeConvertedNameFileLineAndReason) {
+  using C = rtl::CodePageConversion;
+  EXPECT_EQ(UnreadableCsvLineText("de.csv", 3, C{C::kNoCharacter, 0x20AC}, 932),
+            "Cannot read 'de.csv' at line 3: U+20AC has no character in code page 932");
+  EXPECT_EQ(UnreadableCsvLineText("sub/ja.csv", 12, C{C::kNoCharacter, 0x1F600}, 1252),
+            "Cannot read 'sub/ja.csv' at line 12: U+1F600 has no character in code page 1252");
+  EXPECT_EQ(UnreadableCsvLineText("de.csv", 1, C{C::kInvalidUtf8, 0}, 1252),
+            "Cannot read 'de.csv' at line 1: not valid UTF-8");
+  EXPECT_EQ(UnreadableCsvLineText("de.csv", 2, C{C::kNoConverter, 0}, 1250),
+            "Cannot read 'de.csv' at line 2: no converter from UTF-8 to code page 1250");
+  EXPECT_EQ(Utf16CsvText("de.csv"), "Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)");
+  EXPECT_EQ(NoConverterText("de.csv", 1250), "Cannot read 'de.csv': no converter from UTF-8 to code page 1250");
+}
+
 TEST(FailureTexts, FailureTextOfAnyFailure) {
   EXPECT_EQ(FailureText(rtl::Exception("No translations")), "No translations");
   EXPECT_EQ(FailureText(rtl::EFileError(rtl::FileOp::Close, "o.txt", "r")), "Cannot close 'o.txt': r");

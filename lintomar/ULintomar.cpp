@@ -1,6 +1,7 @@
 #include "lintomar/ULintomar.h"
 
 
+#include "lintomar/CsvEncoding.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
@@ -61,11 +62,13 @@ struct TCsvBlock {
   std::string bytes;
   std::vector<Record> records;
   long lines = 0;
+  TUnreadableCsvLine unreadable;  // the records end before it
 
   void Clear() {
     bytes.clear();
     records.clear();
     lines = 0;
+    unreadable = {};
   }
   std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
   std::string_view Folded(const Record& r) const {
@@ -76,9 +79,13 @@ struct TCsvBlock {
   }
 };
 
-void ParseCsvBlock(std::string_view block, int id_column, int translation_column, TCsvBlock& out) {
+// kUtf8: the lines are converted by decoder before they are split; an ANSI
+// file's lines are split as they are, with no test per line.
+template <bool kUtf8>
+void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
+                   TCsvBlock& out) {
   thread_local TRecordFields fields(0, 0);
-  thread_local std::string folded;
+  thread_local std::string folded, decoded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;
@@ -86,6 +93,9 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
+    if constexpr (kUtf8) {
+      if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
+    }
     fields.Clear();
     SplitCsvLine(line, comma, TRecordFields::Take, &fields);
     if (fields.identifier.empty() || fields.translation.empty()) return;
@@ -102,12 +112,16 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins) {
   const int id_column = IdColumn, translation_column = TranslationColumn;
-  const std::unique_ptr<rtl::LineReader> file = rtl::OpenTextRead(FileName);
+  const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
+  rtl::LineReader* const file = csv.reader.get();
   long lines_before = 0;  // lines of the blocks already added
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
-      [&](std::string_view block, TCsvBlock& out) { ParseCsvBlock(block, id_column, translation_column, out); },
+      [&](std::string_view block, TCsvBlock& out) {
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, out);
+        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, out);
+      },
       [&](const TCsvBlock& in) {
         constexpr size_t kAhead = 8;
         const size_t n = in.records.size();
@@ -120,6 +134,9 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
+        if (in.unreadable)
+          throw rtl::Exception(UnreadableCsvLineText(FileName, lines_before + in.unreadable.line, in.unreadable.why,
+                                                     csv.decoder.code_page));
         lines_before += in.lines;
       });
   file->Close();

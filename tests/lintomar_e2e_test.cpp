@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -522,6 +524,61 @@ TEST(LintomarE2E, Dictionary) {
   });
 }
 
+// The round trip through the tool itself: the dictionary of a generated DRC
+// file, merged back, writes every entry line byte for byte and reports
+// nothing. Texts of commas, doubled quotes, escapes, tabs, a leading ";" or
+// double quote, a text of the full 1023 bytes, and in code page 932
+// double-byte characters whose second byte is "\" or "|".
+TEST(LintomarE2E, DictionaryRoundTrip) {
+  static const char* const kPieces[] = {"a", "Hello", ",", "\"\"", "\\n", "\\\\", "\t", " ", ";", "%s", "x,y", "'"};
+  static const char* const kSingleByte[] = {"\xE4", "\xDF", "\x80", "\xFC"};
+  static const char* const kDoubleByte[] = {"\x83\x5C", "\x83\x7C", "\x8A\xBF", "\x82\xA0", "\x95\x5C"};
+  std::mt19937 rng(1223);
+  for (const bool dbcs : {false, true}) {
+    SCOPED_TRACE(dbcs ? "code page 932" : "single-byte code page");
+    std::string drc = "#define X 1\r\nSTRINGTABLE\r\nBEGIN\r\n";
+    for (int i = 0; i < 500; ++i) {
+      std::string text;
+      if (i == 7) {
+        text = std::string(1023, 'y');
+      } else {
+        for (int n = std::uniform_int_distribution<int>(1, 8)(rng); n > 0; --n) {
+          if (rng() % 3 == 0) {
+            text += dbcs ? kDoubleByte[rng() % std::size(kDoubleByte)] : kSingleByte[rng() % std::size(kSingleByte)];
+          } else {
+            text += kPieces[rng() % std::size(kPieces)];
+          }
+        }
+        if (rng() % 8 == 0) text = std::string(rng() % 2 ? ";" : "\"\"") + text;
+      }
+      std::string id = "Unit_S" + std::to_string(i);
+      if (i % 17 == 3) id = ";" + id;
+      if (dbcs && i % 5 == 1) id += "\x83\x5C";
+      drc += "\t" + id + ",\t\"" + text + "\"\r\n";
+    }
+    drc += "END\r\n";
+
+    e2e::TempDir dir;
+    e2e::WriteFile(dir / "app.drc", drc);
+    e2e::RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"LC_ALL", dbcs ? "ja_JP.UTF-8" : "C"}};
+    std::vector<std::string> extract = Tool(), merge = Tool();
+    extract.insert(extract.end(), {"/x", "/s", "app.drc"});
+    merge.insert(merge.end(), {"/s", "app.drc.csv", "app.drc"});
+
+    const e2e::RunResult extracted = e2e::Run(extract, options);
+    EXPECT_EQ(extracted.exit_code, 0);
+    EXPECT_EQ(extracted.out, "500 dictionary entries, 0 left out\r\n");
+    EXPECT_EQ(e2e::ReadFile(dir / "errordrc.txt"), "");
+    const e2e::RunResult merged = e2e::Run(merge, options);
+    EXPECT_EQ(merged.exit_code, 0);
+    EXPECT_EQ(merged.out, "500 entries, 500 translated, 0 untranslated, 0 translations unused\r\n");
+    EXPECT_EQ(e2e::ReadFile(dir / "app.drc.txt"), drc);
+    EXPECT_EQ(e2e::ReadFile(dir / "errordrc.txt"), "");
+  }
+}
+
 // ---- Statistics (/s) ---------------------------------------------------------
 
 TEST(LintomarE2E, Statistics) {
@@ -877,6 +934,133 @@ TEST(LintomarE2E, DoubleByteCodePage932) {
           .Args({"ja.csv", "app.drc"})
           .Creates({{"app.drc.txt", "#define Unit1_\x82,X 65535\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_\x82,\t\"X\"\r\nEND\r\n"},
                     {"errordrc.txt", ""}}),
+  });
+}
+
+
+// ---- Encodings of CSV files ----------------------------------------------------
+
+// A CSV file with the UTF-8 mark is converted into the ANSI code page of the
+// run before it is split; one with a UTF-16 mark is refused; any other is
+// taken as bytes of the ANSI code page. The merged file holds ANSI bytes.
+TEST(LintomarE2E, CsvEncodings) {
+  const std::string mark = "\xEF\xBB\xBF";
+  // Existing outputs that a failing load must leave as they are.
+  auto with_outputs = [&](std::vector<Entry> files) {
+    files.push_back(File("app.drc", kDrc));
+    files.push_back(File("app.drc.txt", "keep"));
+    files.push_back(File("errordrc.txt", "keep"));
+    return files;
+  };
+  const std::string no_char_1252 = " has no character in code page 1252";
+
+  // Umlauts, sharp s and the euro sign; in code page 1252 the euro is 0x80.
+  const std::string de_utf8 = mark +
+                              "Unit1_SHello,Gr\xC3\xBC\xC3\x9F" "e\r\n"
+                              "; \xC3\x84nderungen\r\n"
+                              "Unit1_SBye,\"\xC3\x84rger f\xC3\xBCr 5 \xE2\x82\xAC, bis bald\"\r\n";
+  const std::string de_merged = "#define Unit1_SHello 65535\r\n#define Unit1_SBye 65534\r\n#define Unit1_SQuote 65533\r\n"
+                                "#define Unit1_SLeft 65532\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                "\tUnit1_SHello,\t\"Gr\xFC\xDF" "e\"\r\n"
+                                "\tUnit1_SBye,\t\"\xC4rger f\xFCr 5 \x80, bis bald\"\r\n"
+                                "\tUnit1_SQuote,\t\"Say \"\"Hello\"\"\"\r\n"
+                                "\tUnit1_SLeft,\t\"Left alone\"\r\n"
+                                "END\r\n";
+  const std::string de_log = "No translation for Unit1_SQuote,\t\"Say \"\"Hello\"\"\"\r\n" + kLog;
+
+  // Kana and kanji into code page 932: te su to, kan ji, a half-width a (one
+  // byte), and so, po, hyou, nou, whose second bytes are "\" and "|". The
+  // identifier holds one too, matched against the DRC's bytes.
+  const std::string ja_drc = "#define Unit1_S\x83\x5C 65535\r\n#define Unit1_SK 65534\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                             "\tUnit1_S\x83\x5C,\t\"So\"\r\n\tUnit1_SK,\t\"Kanji\"\r\nEND\r\n";
+  const std::string ja_utf8 = mark +
+                              "Unit1_S\xE3\x82\xBD,\"\xE3\x82\xBD\xE3\x83\x9D\xE8\xA1\xA8\xE8\x83\xBD\"\r\n"
+                              "Unit1_SK,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 \xE6\xBC\xA2\xE5\xAD\x97\xEF\xBD\xB1\r\n";
+  const std::string ja_merged = "#define Unit1_S\x83\x5C 65535\r\n#define Unit1_SK 65534\r\nSTRINGTABLE\r\nBEGIN\r\n"
+                                "\tUnit1_S\x83\x5C,\t\"\x83\x5C\x83\x7C\x95\x5C\x94\x5C\"\r\n"
+                                "\tUnit1_SK,\t\"\x83\x65\x83\x58\x83\x67 \x8A\xBF\x8E\x9A\xB1\"\r\n"
+                                "END\r\n";
+
+  RunCases({
+      Case("UTF-8 with the mark in code page 1252: umlauts and the euro sign as ANSI bytes")
+          .Files({File("de.csv", de_utf8), File("app.drc", kDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", de_merged}, {"errordrc.txt", de_log}}),
+      Case("UTF-8 with the mark in code page 932: kana and kanji as double-byte characters")
+          .Files({File("ja.csv", ja_utf8), File("app.drc", ja_drc)})
+          .Args({"ja.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Creates({{"app.drc.txt", ja_merged}, {"errordrc.txt", ""}}),
+      Case("the same text saved as ANSI gives the same bytes")
+          .Files({File("de.csv", "Unit1_SHello,Gr\xFC\xDF" "e\r\nUnit1_SBye,\"\xC4rger f\xFCr 5 \x80, bis bald\"\r\n"),
+                  File("app.drc", kDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", de_merged}, {"errordrc.txt", de_log}}),
+      Case("UTF-8 bytes without the mark are ANSI bytes: no guessing")
+          .Files({File("de.csv", "A,Gr\xC3\xBC\xC3\x9F" "e\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", AbcMerged("Gr\xC3\xBC\xC3\x9F" "e", "", "")}, {"errordrc.txt", AbcLog("x", "", "")}}),
+      Case("a UTF-8 file and an ANSI file in one run; lines counted after the mark")
+          .Files({File("a.csv", mark + "; \xE2\x82\xAC\r\nA,\xE2\x82\xAC" "1\r\n"), File("b.csv", "B,\x80" "2\r\na,x\r\n"),
+                  File("app.drc", kAbcDrc)})
+          .Args({"a.csv", "b.csv", "app.drc"})
+          .Out(Error("Duplicate identifier 'a' in CSV file 'b.csv' at line 2"))
+          .Exit(1),
+      Case("a UTF-8 file and an ANSI file merged alike")
+          .Files({File("a.csv", mark + "A,\xE2\x82\xAC" "1\r\n"), File("b.csv", "B,\x80" "2\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"a.csv", "b.csv", "app.drc"})
+          .Creates({{"app.drc.txt", AbcMerged("\x80" "1", "\x80" "2", "")}, {"errordrc.txt", AbcLog("x", "x", "")}}),
+      Case("the mark alone and a mark before a comment")
+          .Files({File("a.csv", mark), File("b.csv", mark + ";A,x\r\nB,b2\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"a.csv", "b.csv", "app.drc"})
+          .Creates({{"app.drc.txt", AbcMerged("", "b2", "")}, {"errordrc.txt", AbcLog("", "x", "")}}),
+      Case("a character without bytes in code page 1252 in a comment line is skipped with it")
+          .Files({File("de.csv", mark + "; \xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\nA,\xC3\xA4\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", AbcMerged("\xE4", "", "")}, {"errordrc.txt", AbcLog("x", "", "")}}),
+      Case("a character without bytes in code page 1252 in a translation fails; outputs kept")
+          .Files(with_outputs({File("de.csv", mark + "A,a\r\n; c\r\nB,x \xE3\x83\x86 y\r\nC,c\r\n")}))
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot read 'de.csv' at line 3: U+30C6" + no_char_1252))
+          .Exit(1),
+      Case("a character beyond the 16-bit range is named with all its digits")
+          .Files({File("de.csv", mark + "A,\xF0\x9F\x98\x80\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot read 'de.csv' at line 1: U+1F600" + no_char_1252))
+          .Exit(1),
+      Case("the euro sign has no bytes in code page 932")
+          .Files(with_outputs({File("ja.csv", mark + "A,\xE3\x83\x86\r\nB,5 \xE2\x82\xAC\r\n")}))
+          .Args({"ja.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out(Error("Cannot read 'ja.csv' at line 2: U+20AC has no character in code page 932"))
+          .Exit(1),
+      Case("the yen sign is refused in code page 932, not turned into a backslash")
+          .Files({File("ja.csv", mark + "A,\xC2\xA5" "100\r\n"), File("app.drc", kAbcDrc)})
+          .Args({"ja.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out(Error("Cannot read 'ja.csv' at line 1: U+00A5 has no character in code page 932"))
+          .Exit(1),
+      Case("invalid UTF-8 fails with the file and line; outputs kept")
+          .Files(with_outputs({File("de.csv", mark + "A,a\r\n\r\nB,b\xFF\r\n")}))
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot read 'de.csv' at line 3: not valid UTF-8"))
+          .Exit(1),
+      Case("a sequence cut off by the end of the file; DRC from standard input, no log created")
+          .Files({File("de.csv", mark + "A,a\r\nB,\xE2\x82")})
+          .Args({"de.csv"})
+          .Input(kDrc)
+          .Out(Error("Cannot read 'de.csv' at line 2: not valid UTF-8"))
+          .Exit(1),
+      Case("UTF-16 little-endian is refused")
+          .Files(with_outputs({File("de.csv", std::string("\xFF\xFE" "A\0,\0a\0\r\0\n\0", 12))}))
+          .Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)"))
+          .Exit(1),
+      Case("UTF-16 big-endian is refused, also after a file that loaded")
+          .Files({File("a.csv", kCsv), File("de.csv", std::string("\xFE\xFF\0A\0,\0a\0\r\0\n", 12)), File("app.drc", kDrc)})
+          .Args({"a.csv", "de.csv", "app.drc"})
+          .Out(Error("Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)"))
+          .Exit(1),
   });
 }
 

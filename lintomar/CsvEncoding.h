@@ -1,0 +1,45 @@
+// The encodings of CSV translation files. A file that begins with the UTF-8
+// mark (EF BB BF) is UTF-8: the mark is not part of its first line, and
+// every line that is loaded is converted into the ANSI code page of the run
+// before it is split, so that the table holds the same bytes as for an
+// ANSI file. A file that begins with a UTF-16 mark is refused. Any other
+// file is bytes of the ANSI code page and is taken as it is.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/codepage.h"
+#include "platform/text_file.h"
+
+// The first line of a block that could not be converted: its number within
+// the block (from 1; 0 while every line could) and the converter's reason.
+struct TUnreadableCsvLine {
+  long line = 0;
+  rtl::CodePageConversion why;
+  explicit operator bool() const { return line != 0; }
+};
+
+// How the lines of one CSV file become bytes of the ANSI code page.
+struct TCsvDecoder {
+  bool utf8 = false;  // false: the lines are ANSI already
+  int code_page = 0;  // the ANSI code page that UTF-8 lines are converted into
+
+  // For a UTF-8 file: converts line (the line_number-th of its block) into
+  // storage and points line at it. False for a line that cannot be
+  // converted, which is kept in unreadable, and for every line after the
+  // first such line. Safe on several threads, each with its own storage.
+  bool Decode(std::string_view& line, long line_number, std::string& storage, TUnreadableCsvLine& unreadable) const;
+};
+
+struct TCsvFile {
+  std::unique_ptr<rtl::LineReader> reader;  // the file's lines, without the mark
+  TCsvDecoder decoder;
+};
+
+// Opens the CSV file FileName for loading into code_page, the ANSI code page
+// of the run, and reads its mark. Fails as rtl::OpenTextRead does, at a read
+// of the mark, for a file that begins with FF FE or FE FF (UTF-16), and for
+// a UTF-8 file when the platform has no converter into code_page.
+TCsvFile OpenCsvFile(const std::string& FileName, int code_page);
