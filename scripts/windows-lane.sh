@@ -111,7 +111,9 @@ run_suite() {
   shift
   local log="$logs/$name.log"
   local t0=$SECONDS
-  if "$@" --gtest_brief=1 >"$log" 2>&1; then
+  # A program that Wine ends on a crash may still exit with status 0: only
+  # the summary line at its end shows that every test ran to its end.
+  if "$@" --gtest_brief=1 >"$log" 2>&1 && grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$log"; then
     local n k
     n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     k=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
