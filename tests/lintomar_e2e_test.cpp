@@ -848,6 +848,11 @@ TEST(LintomarE2E, OutputsNeverOverwriteInputsOrEachOther) {
           .Args({"de.csv", "ERRORDRC"})
           .Out(Error("Refusing to write 'ERRORDRC.txt': the merged output and the error log would be one file"))
           .Exit(1),
+      Case("the current folder under another name is the same folder")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("ERRORDRC", kDrc)})
+          .Args({"de.csv", "sub/../ERRORDRC"})
+          .Out(Error("Refusing to write 'sub/../ERRORDRC.txt': the merged output and the error log would be one file"))
+          .Exit(1),
       Case("DRC named errordrc in another folder: its output is another file than the log")
           .Files({File("de.csv", kCsv), Folder("sub"), File("sub/ERRORDRC", kDrc)})
           .Args({"de.csv", "sub/ERRORDRC"})
