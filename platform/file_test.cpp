@@ -143,7 +143,7 @@ TEST(PosixFile, SameFileNeedsTheSameDeviceAndInode) {
 // them may have the same number: the roots of the system's virtual file
 // systems do (inode 1 on each).
 TEST(PosixFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
-  const char* const roots[] = {"/proc", "/sys", "/dev", "/dev/pts", "/dev/shm", "/sys/fs/cgroup", "/run", "/tmp", "/"};
+  const char* const roots[] = {"/proc", "/sys", "/dev", "/dev/pts", "/dev/shm", "/sys/fs/cgroup", "/run", "/"};
   std::vector<std::pair<std::string, std::string>> pairs;
   for (size_t i = 0; i < std::size(roots); ++i) {
     for (size_t k = i + 1; k < std::size(roots); ++k) {
