@@ -63,6 +63,11 @@ struct TCsvBlock {
   std::vector<Record> records;
   long lines = 0;
   TUnreadableCsvLine unreadable;  // the records end before it
+  // Room the parse reuses from block to block. Kept here rather than in
+  // thread_local objects: with the Windows toolchain's threads, destructors
+  // of thread_local objects may run after the thread's storage was freed.
+  TRecordFields fields{0, 0};
+  std::string folded, decoded;
 
   void Clear() {
     bytes.clear();
@@ -84,8 +89,8 @@ struct TCsvBlock {
 template <bool kUtf8>
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
                    TCsvBlock& out) {
-  thread_local TRecordFields fields(0, 0);
-  thread_local std::string folded, decoded;
+  TRecordFields& fields = out.fields;
+  std::string &folded = out.folded, &decoded = out.decoded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;

@@ -222,7 +222,6 @@ int Run(rtl::Console& console, const rtl::RegistryFactory& new_registry, const r
       ShowIntroduction(console);
       if (DiscoverInstallation(console, new_registry, paths) == Discovery::Patched) status = 0;
     } catch (const std::exception& e) {
-      status = 1;
       console.WriteLine(std::string("Exception - ") + e.what());
     }
     console.WriteLine("Press ENTER to exit.");

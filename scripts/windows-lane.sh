@@ -178,7 +178,9 @@ report_suite() {
   local name=$1 arch=$2 status seconds n k
   local log="$logs/$name-$arch.log"
   read -r status seconds <"$logs/$name-$arch.status"
-  if [ "$status" = 0 ]; then
+  # A program that Wine ends on a crash may still exit with status 0: only
+  # the summary line at its end shows that every test ran to its end.
+  if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] [0-9]* tests\?\.' "$log"; then
     n=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     k=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
     tests_passed=$((tests_passed + ${n:-0}))

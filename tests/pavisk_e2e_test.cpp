@@ -569,6 +569,24 @@ TEST(PaviskE2E, DestinationThatIsTheSourceThroughALinkIsRefused) {
   EXPECT_EQ(world.Files(kRoot + "\\Source\\Rtl\\Win"), std::vector<std::string>{"ole2.pas"});
 }
 
+TEST(PaviskE2E, DestinationThatIsAFolderIsKeptAndNoTemporaryFileIsLeft) {
+  World world;
+  const std::string root = world.Install();
+  e2e::MakeDirs(world.Host(kDest + "\\inside"));
+  const auto r = world.Run("\n\n\n");
+  const std::string expected =
+      FailedRun(root, "Cannot replace \"" + root + "\\Lib\\Delphi2\\ole2.pas\": Is a directory");
+  if (UnderWine()) {
+    EXPECT_EQ(WithoutSystemReason(r.out), WithoutSystemReason(expected));
+  } else {
+    EXPECT_EQ(r.out, expected);
+  }
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
+  EXPECT_EQ(world.Files(kDest), std::vector<std::string>{"inside"});
+  EXPECT_EQ(e2e::ReadFile(world.Host(kSource)), kUnit);
+}
+
 TEST(PaviskE2E, FailedCopyKeepsTheOldDestination) {
   if (UnderWine()) GTEST_SKIP() << "the failing read comes from Linux's /proc/self/mem, opened by the tool itself";
   World world;
