@@ -1,9 +1,10 @@
-// Runs a command several times and prints the median wall time and the
-// largest peak resident memory of its runs:
+// Runs a command several times and prints the median wall time, the
+// largest peak resident memory and the median processor time (user plus
+// system, over all its threads) of its runs:
 //
 //   measure [-n runs] [-i stdin-file] [-o stdout-file] [-C folder] -- command args...
 //
-// Output: "<median ms> <max RSS KiB> <exit status of the last run>".
+// Output: "<median ms> <max RSS KiB> <exit status of the last run> <median processor ms>".
 // Standard input defaults to /dev/null and standard output to /dev/null.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   }
   char** command = argv + i + 1;
 
-  std::vector<double> times;
+  std::vector<double> times, cpu_times;
   long max_rss = 0;
   int status = 0;
   for (int run = 0; run < runs; ++run) {
@@ -65,11 +66,14 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now();
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     max_rss = std::max(max_rss, usage.ru_maxrss);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    cpu_times.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
-  std::sort(times.begin(), times.end());
-  const double median = times.size() % 2 == 1 ? times[times.size() / 2]
-                                               : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-  std::printf("%.3f %ld %d\n", median, max_rss, status);
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::printf("%.3f %ld %d %.3f\n", median(times), max_rss, status, median(cpu_times));
   return 0;
 }

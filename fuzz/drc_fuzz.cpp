@@ -17,12 +17,15 @@
 // spaces): "END" lines and untranslated entries as they are, each
 // untranslated entry with one report "No translation for <line without its
 // first byte>", translated entries as <tab>identifier,<tab>"text" with the
-// table's text.
+// table's text. With counts asked for: the number of entry lines and of
+// translated ones, and exactly the translations that a translated entry used
+// marked used in the table.
 // The same merge cut into blocks of a few bytes over three worker threads
-// writes the same bytes (for half of the inputs: starting the threads costs
+// writes the same bytes, counts and marks (for half of the inputs: starting the threads costs
 // more than the rest of a run).
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,11 +100,23 @@ bool IsEnd(std::string_view line) {
   return up(line[0]) == 'E' && up(line[1]) == 'N' && up(line[2]) == 'D';
 }
 
-// The table text of identifier, by the comparison the table promises.
-const char* Lookup(std::string_view identifier) {
-  for (const auto& [id, text] : kTable)
-    if (rtl::AnsiCompareText(id, identifier) == 0) return text;
-  return nullptr;
+// The kTable index of identifier, by the comparison the table promises, or
+// -1.
+int Lookup(std::string_view identifier) {
+  for (size_t k = 0; k < std::size(kTable); ++k)
+    if (rtl::AnsiCompareText(kTable[k].first, identifier) == 0) return static_cast<int>(k);
+  return -1;
+}
+
+void FillTable() {
+  for (const auto& [id, text] : kTable) Translations->Add(id, text);
+}
+
+// The table's used marks, in the order of kTable.
+std::vector<bool> UsedMarks() {
+  std::vector<bool> marks;
+  Translations->ForEachEntry([&](std::string_view, const char*, bool used) { marks.push_back(used); });
+  return marks;
 }
 
 }  // namespace
@@ -119,16 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& line : lines) CheckIdentifier(line, ExtractIdentifier(line));
 
   CreateRunState();
-  for (const auto& [id, text] : kTable) Translations->Add(id, text);
+  FillTable();
   rtl::StringLineReader input(drc);
   rtl::StringLineWriter output, log;
-  TranslateDrc(input, output, &log);
+  TMergeCounts counts;
+  TranslateDrc(input, output, &log, DefaultBlockSettings(), &counts);
   const std::vector<std::string> out = fuzz::SplitWrittenLines(output.Content());
   const std::vector<std::string> reports = fuzz::SplitWrittenLines(log.Content());
 
   size_t i = 0;  // input line
   size_t o = 0;  // output line
   size_t r = 0;  // report
+  long entries = 0, translated = 0;
+  std::vector<bool> used(std::size(kTable), false);
   auto next_out = [&]() -> const std::string& {
     FUZZ_CHECK(o < out.size());
     return out[o++];
@@ -170,27 +188,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (OnlyTabsAndSpaces(line)) continue;
     const std::string id = ExtractIdentifier(line);
-    const char* text = Lookup(id);
-    if (text == nullptr) {
+    const int k = Lookup(id);
+    ++entries;
+    if (k < 0) {
       FUZZ_CHECK(next_out() == line);
       FUZZ_CHECK(r < reports.size() && reports[r++] == "No translation for " + line.substr(1));
     } else {
-      FUZZ_CHECK(next_out() == "\t" + id + ",\t\"" + text + "\"");
+      FUZZ_CHECK(next_out() == "\t" + id + ",\t\"" + kTable[k].second + "\"");
+      ++translated;
+      used[static_cast<size_t>(k)] = true;
     }
   }
   FUZZ_CHECK(o == out.size());
   FUZZ_CHECK(r == reports.size());
+  FUZZ_CHECK(counts.entries == entries);
+  FUZZ_CHECK(counts.translated == translated);
+  FUZZ_CHECK(UsedMarks() == used);
 
   if ((data[0] & 0x10) == 0) {
     FreeRunState();
     return 0;
   }
+  FreeRunState();
+  CreateRunState();
+  FillTable();
   rtl::StringLineReader threaded_input(drc);
   rtl::StringLineWriter threaded_output, threaded_log;
   const TBlockSettings tiny{size_t{1} << ((data[0] >> 1) & 7), 3};
-  TranslateDrc(threaded_input, threaded_output, &threaded_log, tiny);
+  TMergeCounts threaded_counts;
+  TranslateDrc(threaded_input, threaded_output, &threaded_log, tiny, &threaded_counts);
   FUZZ_CHECK(threaded_output.Content() == output.Content());
   FUZZ_CHECK(threaded_log.Content() == log.Content());
+  FUZZ_CHECK(threaded_counts.entries == entries);
+  FUZZ_CHECK(threaded_counts.translated == translated);
+  FUZZ_CHECK(UsedMarks() == used);
   FreeRunState();
   return 0;
 }

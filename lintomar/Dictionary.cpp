@@ -94,7 +94,8 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
                                     const TBlockSettings& settings) {
   dictionary.WriteLine(rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name));
   long lines_before = 0;  // lines of the head and of the blocks already finished
-  ReadDrcHead(input, [&](std::string_view) { ++lines_before; });
+  ReadDrcHead(
+      input, [&](std::string_view) { ++lines_before; }, [&](std::string_view, long count) { lines_before += count; });
 
   TDictionaryCounts counts;
   TTranslationTable seen;  // identifiers already met, compared as the table compares

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "lintomar/LineBlocks.h"
@@ -52,8 +53,30 @@ class TDrcBody {
 // the second read without an end test (at the end it is empty). Calls
 // copy(line) for each line, in order; the line is valid only during the
 // call. Stops after the second header line or at the end of the input.
-template <class Copy>
-void ReadDrcHead(rtl::LineReader& input, Copy copy) {
+// Runs of define and blank lines that end in "\r\n", as the reader has
+// them read ahead, go to copy_lines(lines, count) instead: count whole
+// lines with their line ends, bytes that copy would have written.
+template <class Copy, class CopyLines>
+void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
+  for (;;) {
+    const std::string_view ahead = input.PeekLines();
+    if (ahead.empty()) break;
+    size_t run = 0;
+    long count = 0;
+    for (;;) {
+      const void* nl = std::memchr(ahead.data() + run, '\n', ahead.size() - run);
+      if (nl == nullptr) break;
+      const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - ahead.data());
+      if (end == run || ahead[end - 1] != '\r') break;
+      const std::string_view line = ahead.substr(run, end - 1 - run);
+      if (!IsDefineLine(line) && !IsBlankLine(line)) break;
+      run = end + 1;
+      ++count;
+    }
+    if (run == 0) break;
+    copy_lines(ahead.substr(0, run), count);
+    input.Skip(run);
+  }
   while (!input.Eof()) {
     std::string_view line = input.ReadLineView();
     copy(line);
@@ -71,6 +94,14 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy) {
     copy(input.ReadLineView());
     return;
   }
+}
+
+// The same with each line of a run given to copy, without its line end.
+template <class Copy>
+void ReadDrcHead(rtl::LineReader& input, Copy copy) {
+  ReadDrcHead(input, copy, [&](std::string_view lines, long) {
+    ForEachLine(lines, [&](std::string_view line) { copy(line); });
+  });
 }
 
 // Works on the body of a DRC text (what follows its head) in blocks of whole

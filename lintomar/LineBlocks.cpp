@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/process.h"
+
 TBlockSettings DefaultBlockSettings() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return TBlockSettings{128 * 1024, std::min(processors == 0 ? 1u : processors, 8u)};
+  const unsigned processors = rtl::UsableProcessors();
+  return TBlockSettings{128 * 1024, std::min(processors, 8u), 8};
 }

@@ -19,9 +19,13 @@
 struct TBlockSettings {
   size_t block_size;  // bytes of whole lines per block, about
   unsigned workers;   // threads that work on blocks; below 2, none
+  // Blocks worked on the calling thread before any worker starts, so that a
+  // small text costs no thread start.
+  unsigned alone = 0;
 };
 
-// About 128 KiB blocks, and a worker for each processor, at most 8.
+// About 128 KiB blocks; a worker for each processor the process may use, at
+// most 8, none on one processor; the first blocks of a text alone.
 TBlockSettings DefaultBlockSettings();
 
 // Calls on_line for each line of a block of whole lines (a block that
@@ -43,37 +47,40 @@ void ForEachLine(std::string_view block, OnLine on_line) {
   }
 }
 
-// Reads input in blocks of whole lines (rtl::LineReader::ReadLines). work
+// Reads input in blocks of whole lines (rtl::LineReader::ReadBlock). work
 // (block, result) turns each block into its Result (result.Clear() first)
 // on a worker thread; finish(result) takes the results on the calling
-// thread, in the order of the blocks. A text of a single block, or settings
-// without workers, is worked on the calling thread alone. A failure of work,
+// thread, in the order of the blocks. A text of a single block, its first
+// settings.alone blocks, and all blocks under settings without workers are
+// worked on the calling thread alone. A block stays as read until its
+// finish has run. A failure of work,
 // finish or a read ends the run where the same work done one block after
 // another would have failed; blocks after it are dropped, and the failure
 // travels on once the workers have stopped.
 template <class Result, class Work, class Finish>
 void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
   struct Job {
-    std::string block;
+    std::string storage;     // kept at its size from block to block
+    std::string_view block;  // the lines, in storage
     Result result;
     std::exception_ptr failure;
     bool done = false;
   };
 
   Job first;
-  if (!input.ReadLines(first.block, settings.block_size)) return;
-  if (settings.workers < 2 || input.Eof()) {
-    do {
-      first.result.Clear();
-      work(std::string_view(first.block), first.result);
-      finish(first.result);
-    } while (input.ReadLines(first.block, settings.block_size));
-    return;
+  for (unsigned alone = 0;; ++alone) {
+    first.block = input.ReadBlock(first.storage, settings.block_size);
+    if (first.block.empty()) return;
+    if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
+    first.result.Clear();
+    work(first.block, first.result);
+    finish(first.result);
   }
 
   const size_t ring = 2 * static_cast<size_t>(settings.workers);
   std::vector<Job> jobs(ring);
-  jobs[0].block.swap(first.block);
+  jobs[0].storage.swap(first.storage);
+  jobs[0].block = std::string_view(jobs[0].storage.data(), first.block.size());
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
@@ -93,7 +100,7 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
       Job& job = jobs[k % ring];
       try {
         job.result.Clear();
-        work(std::string_view(job.block), job.result);
+        work(job.block, job.result);
       } catch (...) {
         job.failure = std::current_exception();
       }
@@ -131,7 +138,8 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
     while (!input_done && read - finished < ring) {
       Job& job = jobs[read % ring];  // finished, so no worker holds it
       try {
-        if (!input.ReadLines(job.block, settings.block_size)) {
+        job.block = input.ReadBlock(job.storage, settings.block_size);
+        if (job.block.empty()) {
           input_done = true;
           break;
         }

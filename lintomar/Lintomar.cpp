@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,37 +110,45 @@ namespace {
 struct TMergedBlock {
   std::string output, reports;
   TMergeCounts counts;
+  // The entries that the block's lookups found, when they are to be marked
+  // used: marked once the block is finished, so that a block worked again
+  // (see ForEachBodyBlock) marks only what its final merge used.
+  std::vector<const void*> used;
   void Clear() {
     output.clear();
     reports.clear();
     counts = TMergeCounts();
+    used.clear();
   }
+};
+
+// One body line on its way through MergeBlock: what it asks for, and the
+// lookup of its identifier.
+enum class TBodyLineKind : uint8_t { kDrop, kCopy, kEntry };
+struct TBodyLine {
+  std::string_view line;
+  TBodyLineKind kind;
 };
 
 // Merges the body lines of block (see TranslateDrc). The report of an
 // untranslated entry is the report format with the entry line, from its
 // second byte, in place of its "%s" (report_pieces: the format cut there).
+// Lines go in batches: each line is sorted out first, then the identifiers
+// of the batch are looked up together, then the lines are written in order.
+// With mark_used, the entries found are kept in out.used.
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
-                const std::vector<std::string>* report_pieces, TMergedBlock& out) {
+                const std::vector<std::string>* report_pieces, bool mark_used, TMergedBlock& out) {
+  constexpr size_t kBatch = 32;
+  TBodyLine lines[kBatch];
+  TTranslationTable::Lookup lookups[kBatch];
+  size_t pending = 0, entries = 0;
+
   auto write_line = [&](std::string_view line) {
     out.output.append(line);
     out.output.append("\r\n");
   };
-  ForEachLine(block, [&](std::string_view line) {
-    std::string_view identifier;
-    switch (body.Classify(line, identifier)) {
-      case bkComment:
-      case bkEnd:
-        write_line(line);
-        return;
-      case bkBlank:
-        return;  // blank lines are dropped
-      case bkEntry:
-        break;
-    }
-    ++out.counts.entries;
-    const char* text = table.Find(identifier);
-    if (text == nullptr) {
+  auto write_entry = [&](std::string_view line, const TTranslationTable::Lookup& lookup) {
+    if (lookup.text == nullptr) {
       if (report_pieces != nullptr) {
         const std::string_view tail = line.substr(1);
         out.reports.append((*report_pieces)[0]);
@@ -153,12 +162,46 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       return;
     }
     ++out.counts.translated;
+    if (mark_used) out.used.push_back(lookup.entry);
     out.output.push_back('\t');
-    out.output.append(identifier);
+    out.output.append(lookup.identifier);
     out.output.append(",\t\"");
-    out.output.append(text);
+    out.output.append(lookup.text, lookup.text_size);
     out.output.append("\"\r\n");
+  };
+  auto write_batch = [&] {
+    table.FindBatch(lookups, entries);
+    for (size_t i = 0, entry = 0; i < pending; ++i) {
+      switch (lines[i].kind) {
+        case TBodyLineKind::kDrop: break;
+        case TBodyLineKind::kCopy: write_line(lines[i].line); break;
+        case TBodyLineKind::kEntry: write_entry(lines[i].line, lookups[entry++]); break;
+      }
+    }
+    pending = entries = 0;
+  };
+
+  ForEachLine(block, [&](std::string_view line) {
+    TBodyLine& pending_line = lines[pending++];
+    pending_line.line = line;
+    std::string_view identifier;
+    switch (body.Classify(line, identifier)) {
+      case bkComment:
+      case bkEnd:
+        pending_line.kind = TBodyLineKind::kCopy;
+        break;
+      case bkBlank:
+        pending_line.kind = TBodyLineKind::kDrop;  // blank lines are dropped
+        break;
+      case bkEntry:
+        pending_line.kind = TBodyLineKind::kEntry;
+        lookups[entries++].identifier = identifier;
+        ++out.counts.entries;
+        break;
+    }
+    if (pending == kBatch) write_batch();
   });
+  write_batch();
 }
 
 }  // namespace
@@ -169,22 +212,51 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings, TMergeCounts* counts) {
-  ReadDrcHead(input, [&](std::string_view line) { output.WriteLine(line); });
+  ReadDrcHead(
+      input, [&](std::string_view line) { output.WriteLine(line); },
+      [&](std::string_view lines, long) { output.Write(lines); });
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
   const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
   const TTranslationTable& table = *Translations;
+  // Used marks: a block's entries are marked only once the block is
+  // finished, so that a block worked again marks only what its final merge
+  // used. The workers mark them, taking the finished blocks' lists as they
+  // start a block; what is left is marked here at the end.
+  const bool mark_used = counts != nullptr;
+  std::mutex marks_mutex;
+  std::vector<std::vector<const void*>> finished_marks;
+  auto mark_one_list = [&] {
+    std::vector<const void*> list;
+    {
+      std::lock_guard<std::mutex> lock(marks_mutex);
+      if (finished_marks.empty()) return false;
+      list.swap(finished_marks.back());
+      finished_marks.pop_back();
+    }
+    table.MarkUsed(list.data(), list.size());
+    return true;
+  };
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
-      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) { MergeBlock(block, body, table, reports, out); },
+      [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
+        if (mark_used) mark_one_list();
+        MergeBlock(block, body, table, reports, mark_used, out);
+      },
       [&](const TMergedBlock& merged) {
         output.Write(merged.output);
         if (error_log != nullptr) error_log->Write(merged.reports);
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
+          if (!merged.used.empty()) {
+            std::lock_guard<std::mutex> lock(marks_mutex);
+            finished_marks.push_back(merged.used);
+          }
         }
       });
+  while (mark_one_list()) {
+  }
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
@@ -278,7 +350,15 @@ struct MergeTexts {
 // The translations that no entry line used, in the order of loading.
 std::vector<TUnusedTranslation> UnusedTranslations() {
   std::vector<TUnusedTranslation> unused;
-  // TODO(table): walk the table's use marks once the table keeps them.
+  if (Translations->UsedCount() == static_cast<size_t>(Translations->Count())) return unused;
+  size_t ordinal = 0;
+  Translations->ForEachEntry([&](std::string_view identifier, const char*, bool used) {
+    if (!used && ordinal < Origins->Count()) {
+      const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
+      unused.push_back(TUnusedTranslation{identifier, *origin.file, origin.line});
+    }
+    ++ordinal;
+  });
   return unused;
 }
 
@@ -348,7 +428,8 @@ void MergeFiles() {
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
                                             *Translations, DefaultBlockSettings());
     } else {
-      TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(), &merge_counts);
+      TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
+                   StatsMode ? &merge_counts : nullptr);
     }
   } catch (...) {
     texts.CloseAll(false);

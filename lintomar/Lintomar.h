@@ -49,8 +49,10 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 // blank lines dropped. Opens and closes nothing.
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
 // The same with the body cut and worked on as settings say (the default:
-// DefaultBlockSettings()); the result does not depend on them. Adds the
-// merge's counts to counts, when given.
+// DefaultBlockSettings()); the result does not depend on them. When counts
+// is given, adds the merge's counts to it and marks each translation that an
+// entry line used in the table (for the statistics' unused translations);
+// without, lookups write nothing.
 struct TBlockSettings;
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings, TMergeCounts* counts = nullptr);

@@ -200,6 +200,48 @@ TEST_F(TranslateDrcTest, SameMergeWhateverTheBlocks) {
   EXPECT_EQ(log.Content(), drc.log);
 }
 
+// The statistics' used marks: set only by entry lines that were translated,
+// never by the comment lines that a block cut inside a comment first reads
+// as entries, and alike for any blocks and workers; without counts, none.
+TEST_F(TranslateDrcTest, UsedMarksWhateverTheBlocks) {
+  const Drc drc = ManyEntriesDrc();
+  auto marks_after = [&](const TBlockSettings* settings, bool counted, TMergeCounts& counts) {
+    FreeRunState();
+    CreateRunState();
+    for (const auto& [id, text] : kGerman) Translations->Add(id, text);
+    Translations->Add("Unit2_SGone", "Weg");  // only inside block comments
+    Translations->Add("Unit3_SNever", "Nie");
+    rtl::StringLineReader input(drc.input);
+    rtl::StringLineWriter output, log;
+    TMergeCounts* to = counted ? &counts : nullptr;
+    if (settings != nullptr) {
+      TranslateDrc(input, output, &log, *settings, to);
+    } else {
+      TranslateDrc(input, output, &log, DefaultBlockSettings(), to);
+    }
+    EXPECT_EQ(output.Content(), drc.output);
+    std::vector<std::pair<std::string, bool>> marks;
+    Translations->ForEachEntry(
+        [&](std::string_view identifier, const char*, bool used) { marks.emplace_back(identifier, used); });
+    return marks;
+  };
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"Unit1_SHello", true}, {"Unit1_SBye", true}, {"Unit2_SGone", false}, {"Unit3_SNever", false}};
+  TMergeCounts one;
+  EXPECT_EQ(marks_after(nullptr, true, one), expected);
+  for (const auto& c : kDrcSettings) {
+    SCOPED_TRACE(c.name);
+    TMergeCounts counts;
+    EXPECT_EQ(marks_after(&c.settings, true, counts), expected);
+    EXPECT_EQ(counts.entries, one.entries);
+    EXPECT_EQ(counts.translated, one.translated);
+  }
+  TMergeCounts unused;
+  for (const auto& [identifier, used] : marks_after(&kDrcSettings[0].settings, false, unused)) {
+    EXPECT_FALSE(used) << identifier;
+  }
+}
+
 // A writer whose writes fail once they would pass limit bytes, as on a full
 // disk; it counts the writes tried after that.
 class FailingWriter : public rtl::LineWriter {

@@ -4,14 +4,20 @@
 // NUL-terminated copy of every text.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/memory.h"
+
+namespace rtl {
+struct AnsiFoldBytes;
+}
 
 // The failure of Add for an identifier that is already present.
 class ETranslationDuplicate : public rtl::Exception {
@@ -37,18 +43,75 @@ class TTranslationTable {
   // present.
   void Add(std::string_view identifier, std::string_view text);
 
+  // Makes room for about entries more entries holding about bytes of
+  // identifiers and texts, so that a load of known size neither grows the
+  // hash table nor takes many arena chunks. Only a hint.
+  void Reserve(size_t entries, size_t bytes);
+
   // The text of the entry whose identifier compares equal, or nullptr. The
   // lookup of the merge: one hash probe, whatever the table's size. Safe to
   // call from several threads while nothing is added.
   const char* Find(std::string_view identifier) const;
 
-  // The parts of an addition, for loaders that fold and hash identifiers on
-  // other threads: folded is rtl::AnsiFoldCase(identifier) and tag is
-  // TagOf(folded). PrefetchSlot asks the processor for the slot of tag ahead
-  // of its use.
-  static uint32_t TagOf(std::string_view folded);
-  void PrefetchSlot(uint32_t tag) const;
-  bool TryAddFolded(std::string_view identifier, std::string_view folded, uint32_t tag, std::string_view text);
+  // Find for a batch of identifiers at once: the memory reads of all of them
+  // are asked for before any is waited on, which hides most of the cache
+  // misses of a large table. text is set for each, and for an entry found,
+  // entry names it for MarkUsed. Safe from several threads, as Find.
+  struct Lookup {
+    std::string_view identifier;  // in
+    const char* text;             // out: as Find gives
+    size_t text_size;             // out: its bytes, when found
+    const void* entry;            // out: the entry, when found
+    // The work of the batch.
+    uint64_t hash;
+    size_t slot;
+  };
+  void FindBatch(Lookup* lookups, size_t count) const;
+
+  // Marks entries that lookups found as used (see ForEachEntry). Safe from
+  // several threads at once, and while others look up; the marks are read
+  // once the marking threads are done.
+  void MarkUsed(const void* const* entries, size_t count) const;
+  // The number of entries marked used.
+  size_t UsedCount() const { return used_count_.load(std::memory_order_relaxed); }
+
+  // The parts of an addition, for loaders that hash identifiers on other
+  // threads: hash is HashOf(identifier). PrefetchSlot asks the processor
+  // for the slot of hash ahead of its use.
+  static uint64_t HashOf(std::string_view identifier);
+  // The same with fold as rtl::AnsiFoldTable() gives it, asked once for
+  // many identifiers.
+  static uint64_t HashOf(std::string_view identifier, const rtl::AnsiFoldBytes& fold);
+  void PrefetchSlot(uint64_t hash) const {
+#if defined(__GNUC__)
+    if (slot_count_ != 0) __builtin_prefetch(slots_ + (hash >> (64 - slot_bits_)));
+#endif
+  }
+  bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text);
+
+  // An addition in two steps, so that loaders write the entries on their
+  // worker threads and only hash them into the table on the thread that owns
+  // it. Place reserves bytes in the arena (the sum of RecordBytes of the
+  // entries) and may be called from several threads at once, while the owner
+  // adds placed entries, but not while TryAdd, Add or Free run. WriteRecord
+  // writes an entry there and gives its bytes; the entry's reference is the
+  // placement's first plus the bytes before it, divided by 4. TryAddPlaced
+  // adds it under hash (HashOf of its identifier): false, and the entry left
+  // out, for an identifier already present. Entries count as added in the
+  // order of TryAddPlaced.
+  struct Placement {
+    char* bytes;
+    uint32_t first;
+  };
+  static size_t RecordBytes(size_t identifier_size, size_t text_size);
+  static size_t WriteRecord(char* at, std::string_view identifier, std::string_view text);
+  Placement Place(size_t bytes);
+  bool TryAddPlaced(uint32_t ref, uint64_t hash);
+
+  // Entries in the order of their addition, with their used marks (set by
+  // MarkUsed): on_entry(identifier, text, used).
+  template <class OnEntry>
+  void ForEachEntry(OnEntry on_entry) const;
 
   // Index of the entry whose identifier compares equal, or -1.
   int IndexOf(std::string_view identifier);
@@ -62,41 +125,95 @@ class TTranslationTable {
   void Free();
 
  private:
-  // An entry is a record in the arena: its identifier's and text's sizes,
-  // the identifier, the text and a NUL. A reference names the chunk and the
-  // record's offset in it (in units of 4 bytes) in 32 bits.
+  // An entry is a record in the arena, a multiple of 4 bytes: a header,
+  // the identifier, the text and a NUL. The header's first byte is the used
+  // mark; the other three hold the sizes (12 bits each), or all ones, and
+  // then two 32-bit sizes follow. A reference is the record's place in the
+  // arena in units of 4 bytes, counted over all chunks as if they were one
+  // block; each chunk starts at a multiple of kMapUnits units.
   struct Chunk {
     rtl::LargeBlock bytes;
-    size_t used = 0;
+    size_t used = 0;   // bytes
+    size_t first = 0;  // the reference of its first byte
   };
   using Ref = uint32_t;
+  struct Sizes {
+    size_t header, identifier, text;
+  };
 
-  const char* RecordAt(Ref ref) const;
+  const char* RecordAt(Ref ref) const {
+    return reinterpret_cast<const char*>(map_[ref >> kMapShift] + (static_cast<uintptr_t>(ref) << 2));
+  }
+  static Sizes SizesOf(const char* record);
+  // Counts ref, the record there, as added (TryAdd and TryAddPlaced).
+  void Added(Ref ref, uint64_t hash, size_t slot, const char* record);
+  Placement PlaceUnlocked(size_t bytes);
   static std::string_view IdentifierOf(const char* record);
   static const char* TextOf(const char* record);
   static size_t RecordSize(const char* record);
-  bool Matches(Ref ref, std::string_view identifier, std::string_view folded) const;
   // The slot that holds identifier, or the empty slot where it would go.
-  size_t Probe(uint32_t tag, std::string_view identifier, std::string_view folded) const;
+  size_t Probe(uint64_t hash, std::string_view identifier) const;
   Ref Append(std::string_view identifier, std::string_view text);
-  void Grow();
+  void NewChunk(size_t size);
+  // Makes the hash table anew from the entries, with at least slot_bits
+  // bits of slot number and room for the references of every entry.
+  void Rebuild(unsigned slot_bits);
+  uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) >> ref_bits_; }
+  uint32_t SlotOf(uint64_t hash, Ref ref) const { return TagOf(hash) << ref_bits_ | (ref + 1); }
+  Ref RefOf(uint32_t slot) const { return (slot & ((uint32_t{1} << ref_bits_) - 1)) - 1; }
+  // on_record(ref, record) for each entry, in the order of addition.
+  template <class OnRecord>
+  void ForEachRef(OnRecord on_record) const {
+    for (const Run& run : runs_) {
+      for (Ref ref = run.first; ref < run.end;) {
+        const char* record = RecordAt(ref);
+        on_record(ref, record);
+        ref += static_cast<Ref>(RecordSize(record) / 4);
+      }
+    }
+  }
   void Order();
   Ref RefAt(int index);
 
+  static constexpr unsigned kMapShift = 16;  // 256 KiB
+  // Chunks and map_ change under place_mutex_ only; map_ keeps its storage
+  // (reserved at the first chunk for the most references), so that the
+  // owner reads it while workers place.
+  std::mutex place_mutex_;
   std::vector<Chunk> chunks_;
+  // For each kMapUnits units of references: the address of reference 0 as
+  // the chunk that holds them sees it (its start minus its first reference).
+  std::vector<uintptr_t> map_;
+  size_t next_ref_ = 0;  // the first reference after the last chunk
+  // The entries in the order of their addition: runs of records lying one
+  // after another, as references from first to end.
+  struct Run {
+    Ref first, end;
+  };
+  std::vector<Run> runs_;
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
-  // Open addressing with linear probing, at most half full. A slot holds
-  // the upper 32 bits of the hash of the folded identifier (its home slot is
-  // their top bits) and the entry's reference plus one; 0 is empty.
+  mutable std::atomic<size_t> used_count_{0};
+  // Open addressing with linear probing, at most half full, over the hash of
+  // the folded identifier: its top bits give the home slot. A slot holds the
+  // entry's reference plus one in its low ref_bits_ bits (as many as the
+  // arena's references need) and, above them, a tag of further bits of the
+  // hash, which spares most comparisons with entries of other identifiers;
+  // 0 is empty.
   rtl::LargeBlock slot_block_;
-  uint64_t* slots_ = nullptr;
+  uint32_t* slots_ = nullptr;
   size_t slot_count_ = 0;
   unsigned slot_bits_ = 0;
+  unsigned ref_bits_ = 16;
   // The references in ascending order of identifier, made when index access
   // first needs it after an addition.
   std::vector<Ref> order_;
 };
+
+template <class OnEntry>
+void TTranslationTable::ForEachEntry(OnEntry on_entry) const {
+  ForEachRef([&](Ref, const char* record) { on_entry(IdentifierOf(record), TextOf(record), record[0] != 0); });
+}
 
 namespace rtl {
 class LineWriter;

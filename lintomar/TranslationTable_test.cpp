@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <future>
 #include <random>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbcs.h"
@@ -117,11 +117,9 @@ TEST(TranslationTable, FreeEmptiesTheTable) {
   EXPECT_STREQ(table.TextAt(0), "again");
 }
 
-// Adds identifier by its folded form and tag, as the threaded CSV load does.
+// Adds identifier by its hash, as the threaded CSV load does.
 bool TryAddFolded(TTranslationTable& table, const std::string& identifier, const std::string& text) {
-  std::string folded;
-  rtl::AnsiFoldCase(identifier, folded);
-  return table.TryAddFolded(identifier, folded, TTranslationTable::TagOf(folded), text);
+  return table.TryAddHashed(identifier, TTranslationTable::HashOf(identifier), text);
 }
 
 std::string Upper(std::string s) {
@@ -155,10 +153,19 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       {1252, "a b", "ab", false},
       {1252, "a\0b"s, "A\0B"s, true},
       {1252, "a\0b"s, "a\0c"s, false},
+      // Eight and more bytes, folded eight at a time: the bytes beside the
+      // letters ('@', '[', '`', '{') are no letters.
+      {1252, "@[`{@[`{AZaz_0", "@[`{@[`{azAZ_0", true},
+      {1252, "@@@@@@@@", "````````", false},
+      {1252, "[[[[[[[[x", "{{{{{{{{x", false},
+      {1252, "\xC4rgerABCxyzQ", "\xE4RGERabcXYZq", true},
+      {1252, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
       {932, "ABC_x", "abc_X", true},
       {932, "\xC4", "\xE4", false},            // half-width katakana, not Latin-1
       {932, "\x83\x41", "\x83\x61", false},    // second bytes are no letters
       {932, "x\x83" "A", "X\x83" "A", true},  // a letter outside the pair folds
+      {932, "ABCDEFGH_\x83\x41xyzXYZW", "abcdefgh_\x83\x41XYZxyzw", true},
+      {932, "ABCDEFGH_\x83\x41", "abcdefgh_\x83\x61", false},
   };
   rtl::SetAnsiCodePageOverride(0);
   const int system_code_page = rtl::AnsiCodePage();
@@ -278,7 +285,7 @@ TEST(TranslationTable, GrowsAndIsRefilledAfterFree) {
 // small ones: each is kept whole, and the index walks over all of them.
 TEST(TranslationTable, RecordsLongerThanAChunk) {
   constexpr size_t kChunk = size_t{4} << 20;
-  constexpr size_t kHeader = 8;  // the two sizes in front of a record
+  constexpr size_t kHeader = 12;  // the mark and the two sizes in front of a long record
   auto text_of = [](size_t size, char c) {
     std::string text(size, c);
     for (size_t i = 0; i < size; i += 4099) text[i] = static_cast<char>('0' + i % 10);
@@ -376,6 +383,72 @@ TEST(TranslationTable, LookupAtTheLengthOfTheLongestIdentifier) {
   EXPECT_EQ(table.IndexOf("abcdef"), 1);
   EXPECT_STREQ(table.Find("AB"), "short");
   EXPECT_EQ(table.Find("abcde"), nullptr);
+}
+
+// Entries placed by several threads at once (in blocks, as the CSV load
+// does) and added in block order: the table holds them in the order of the
+// additions, whatever order the placing took, beside entries of TryAdd;
+// a placed duplicate is refused and left out.
+TEST(TranslationTable, PlacedFromThreadsAddedInOrder) {
+  constexpr int kBlocks = 64, kPerBlock = 300;
+  TTranslationTable table;
+  ASSERT_TRUE(table.TryAdd("first", "by TryAdd"));
+  struct Placed {
+    std::vector<uint32_t> refs;
+    std::vector<uint64_t> hashes;
+  };
+  std::vector<Placed> blocks(kBlocks);
+  auto identifier_of = [](int b, int i) {
+    std::string id = "B";
+    id += std::to_string(b);
+    id += '_';
+    id += std::to_string(i);
+    return id;
+  };
+  auto text_of = [](int b, int i) { return std::string(static_cast<size_t>((b * 7 + i) % 1100), 't') + "!"; };
+  {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&, t] {
+        for (int b = t; b < kBlocks; b += 4) {
+          size_t bytes = 0;
+          for (int i = 0; i < kPerBlock; ++i)
+            bytes += TTranslationTable::RecordBytes(identifier_of(b, i).size(), text_of(b, i).size());
+          const TTranslationTable::Placement at = table.Place(bytes);
+          size_t offset = 0;
+          for (int i = 0; i < kPerBlock; ++i) {
+            const std::string id = identifier_of(b, i);
+            blocks[b].refs.push_back(at.first + static_cast<uint32_t>(offset / 4));
+            blocks[b].hashes.push_back(TTranslationTable::HashOf(id));
+            offset += TTranslationTable::WriteRecord(at.bytes + offset, id, text_of(b, i));
+          }
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  std::vector<std::string> expected = {"first"};
+  for (int b = 0; b < kBlocks; ++b) {
+    for (int i = 0; i < kPerBlock; ++i) {
+      ASSERT_TRUE(table.TryAddPlaced(blocks[b].refs[i], blocks[b].hashes[i]));
+      expected.push_back(identifier_of(b, i));
+    }
+  }
+  // A duplicate in another letter case, placed and refused.
+  const TTranslationTable::Placement at = table.Place(TTranslationTable::RecordBytes(6, 1));
+  TTranslationTable::WriteRecord(at.bytes, "b0_299", "x");
+  EXPECT_FALSE(table.TryAddPlaced(at.first, TTranslationTable::HashOf("b0_299")));
+  ASSERT_TRUE(table.TryAdd("last", "by TryAdd"));
+  expected.push_back("last");
+
+  std::vector<std::string> seen;
+  table.ForEachEntry([&](std::string_view identifier, const char*, bool) { seen.emplace_back(identifier); });
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(table.Count(), static_cast<int>(expected.size()));
+  for (int b = 0; b < kBlocks; b += 9) {
+    for (int i = 0; i < kPerBlock; i += 37) EXPECT_EQ(table.Find(identifier_of(b, i)), text_of(b, i)) << b << " " << i;
+  }
+  EXPECT_STREQ(table.Find("B0_299"), text_of(0, 299).c_str());
 }
 
 TEST(ListTranslations, WritesHeadingAndEntriesUnescaped) {

@@ -1,11 +1,14 @@
 #include "lintomar/ULintomar.h"
 
+#include <bit>
+#include <cstring>
 
 #include "lintomar/CsvEncoding.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
+#include "platform/file.h"
 #include "platform/locale_compare.h"
 #include "platform/text_file.h"
 #include "shared/UKQCSVReader.h"
@@ -49,19 +52,22 @@ struct TRecordFields {
   }
 };
 
-// The records of one block of CSV lines, ready to add: identifier, folded
-// identifier and translation side by side in one buffer.
+// The records of one block of CSV lines, ready to add: identifier and
+// translation side by side in one buffer, the identifier's hash, and the
+// entry already placed in the table (see TTranslationTable::Place).
 struct TCsvBlock {
   struct Record {
     long line;  // within the block, from 1
-    uint32_t tag;
+    uint64_t hash;
     size_t start;
     size_t identifier_size;
     size_t translation_size;
+    uint32_t ref;
   };
   std::string bytes;
   std::vector<Record> records;
   long lines = 0;
+  size_t block_size = 0;  // bytes of the block's lines
   TUnreadableCsvLine unreadable;  // the records end before it
   // Room the parse reuses from block to block. Kept here rather than in
   // thread_local objects: with the Windows toolchain's threads, destructors
@@ -73,44 +79,91 @@ struct TCsvBlock {
     bytes.clear();
     records.clear();
     lines = 0;
+    block_size = 0;
     unreadable = {};
   }
   std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
-  std::string_view Folded(const Record& r) const {
-    return std::string_view(bytes).substr(r.start + r.identifier_size, r.identifier_size);
-  }
   std::string_view Translation(const Record& r) const {
-    return std::string_view(bytes).substr(r.start + 2 * r.identifier_size, r.translation_size);
+    return std::string_view(bytes).substr(r.start + r.identifier_size, r.translation_size);
   }
 };
+
+// The fields that SplitCsvLine gives most records, taken without it: an
+// identifier up to the first comma and a translation after it, quoted
+// without doubled quotes or unquoted, both within the field limit and
+// without NUL bytes. For a code page without double-byte characters only.
+// False for any other record, which then goes to SplitCsvLine.
+bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::string_view& translation) {
+  constexpr size_t kFieldLimit = 1023;
+  const char* p = line.data();
+  const size_t n = line.size();
+  if (p[0] == '"' || p[0] == ',') return false;
+  const void* comma = std::memchr(p, ',', n);
+  if (comma == nullptr) return false;
+  const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
+  size_t begin = id_end + 1, end;
+  if (begin == n || p[begin] == ',') return false;  // no translation
+  if (p[begin] == '"') {
+    ++begin;
+    const void* quote = std::memchr(p + begin, '"', n - begin);
+    if (quote == nullptr) return false;
+    end = static_cast<size_t>(static_cast<const char*>(quote) - p);
+    if (end + 1 != n && p[end + 1] != ',') return false;  // a doubled quote, or bytes after the closing one
+  } else {
+    const void* next = std::memchr(p + begin, ',', n - begin);
+    end = next != nullptr ? static_cast<size_t>(static_cast<const char*>(next) - p) : n;
+  }
+  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || std::memchr(p, '\0', end) != nullptr)
+    return false;
+  identifier = line.substr(0, id_end);
+  translation = line.substr(begin, end - begin);
+  return true;
+}
 
 // kUtf8: the lines are converted by decoder before they are split; an ANSI
 // file's lines are split as they are, with no test per line.
 template <bool kUtf8>
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
-                   TCsvBlock& out) {
+                   TTranslationTable& table, TCsvBlock& out) {
   TRecordFields& fields = out.fields;
-  std::string &folded = out.folded, &decoded = out.decoded;
+  std::string& decoded = out.decoded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;
   comma.set(',');
+  out.block_size = block.size();
+  const bool usual_columns = id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
+  const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
     if constexpr (kUtf8) {
       if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
     }
-    fields.Clear();
-    SplitCsvLine(line, comma, TRecordFields::Take, &fields);
-    if (fields.identifier.empty() || fields.translation.empty()) return;
-    rtl::AnsiFoldCase(fields.identifier, folded);
-    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::TagOf(folded), out.bytes.size(),
-                                            fields.identifier.size(), fields.translation.size()});
-    out.bytes.append(fields.identifier);
-    out.bytes.append(folded);
-    out.bytes.append(fields.translation);
+    std::string_view identifier, translation;
+    if (!usual_columns || !SplitUsualRecord(line, identifier, translation)) {
+      fields.Clear();
+      SplitCsvLine(line, comma, TRecordFields::Take, &fields);
+      identifier = fields.identifier;
+      translation = fields.translation;
+    }
+    if (identifier.empty() || translation.empty()) return;
+    out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
+                                            identifier.size(), translation.size(), 0});
+    out.bytes.append(identifier);
+    out.bytes.append(translation);
   });
+  // The entries written here, on the worker, in one stretch of the table.
+  size_t total = 0;
+  for (const TCsvBlock::Record& r : out.records)
+    total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size);
+  if (total == 0) return;
+  const TTranslationTable::Placement placement = table.Place(total);
+  size_t offset = 0;
+  for (TCsvBlock::Record& r : out.records) {
+    r.ref = placement.first + static_cast<uint32_t>(offset / 4);
+    offset += TTranslationTable::WriteRecord(placement.bytes + offset, out.Identifier(r), out.Translation(r));
+  }
 }
 
 }  // namespace
@@ -119,23 +172,32 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   const int id_column = IdColumn, translation_column = TranslationColumn;
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
   rtl::LineReader* const file = csv.reader.get();
+  const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
+  bool first_block = true;
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) {
-        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, out);
-        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, out);
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, Table, out);
+        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, Table, out);
       },
       [&](const TCsvBlock& in) {
+        // The table sized once for the whole file, as its first block foretells.
+        if (first_block && in.block_size != 0 && file_size > 2 * in.block_size) {
+          const double blocks = static_cast<double>(file_size) / static_cast<double>(in.block_size) * 1.02;
+          Table.Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks),
+                        static_cast<size_t>(static_cast<double>(in.bytes.size()) * blocks));
+        }
+        first_block = false;
         constexpr size_t kAhead = 8;
         const size_t n = in.records.size();
-        for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].tag);
+        for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].hash);
         for (size_t i = 0; i < n; ++i) {
-          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].tag);
+          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
-          if (!Table.TryAddFolded(identifier, in.Folded(r), r.tag, in.Translation(r)))
+          if (!Table.TryAddPlaced(r.ref, r.hash))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
@@ -156,6 +218,18 @@ std::string_view FindIdentifier(std::string_view line) {
   const size_t start = i;
   // The first byte is taken whatever it is, a comma included.
   i += leads.lead[static_cast<uint8_t>(line[i])] ? 2 : 1;
+  if (!leads.any && std::endian::native == std::endian::little) {
+    // No double-byte characters: look for a tab, blank or comma eight bytes
+    // at a time (the lowest byte found is exact).
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+    auto zero_bytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, line.data() + i, 8);
+      const uint64_t found = zero_bytes(w ^ (kOnes * '\t')) | zero_bytes(w ^ (kOnes * ' ')) | zero_bytes(w ^ (kOnes * ','));
+      if (found != 0) return line.substr(start, i + static_cast<size_t>(std::countr_zero(found)) / 8 - start);
+    }
+  }
   while (i < n) {
     const char c = line[i];
     if (leads.lead[static_cast<uint8_t>(c)]) {

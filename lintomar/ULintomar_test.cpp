@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,6 +62,16 @@ TEST(ExtractIdentifier, SingleByteCodePage) {
       {"\t\x82,x", "\x82"},  // no lead bytes in this code page
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractIdentifier(c.line), c.identifier) << c.line;
+  // Long identifiers, searched eight bytes at a time: each end at each
+  // place, with bytes above 0x7F and bytes next to the delimiters' values.
+  for (const char end : {'\t', ' ', ','}) {
+    for (size_t length = 1; length <= 26; ++length) {
+      std::string identifier;
+      for (size_t k = 0; k < length; ++k) identifier.push_back("A\xE4\x1F!\x2D+\x08_"[k % 8]);
+      EXPECT_EQ(ExtractIdentifier("\t" + identifier + end + "\"a, b\""), identifier) << length << " " << int{end};
+      EXPECT_EQ(ExtractIdentifier(identifier), identifier) << length;
+    }
+  }
   rtl::SetAnsiCodePageOverride(0);
 }
 
@@ -141,6 +152,45 @@ TEST_F(LoadTranslationFileTest, OneLineEach) {
     TranslationColumn = c.column;
     EXPECT_EQ(Load(c.line + "\r\n"), c.entries) << c.line << " column " << c.column;
   }
+}
+
+// Records of every shape the loader may split without the general splitter,
+// and their near misses, give the fields that SplitCsvLine gives them, in a
+// single-byte and a double-byte code page.
+TEST_F(LoadTranslationFileTest, RecordsAsTheSplitterReadsThem) {
+  const std::string nul(1, '\0'), quote(1, '"');
+  const std::vector<std::string> identifiers = {"", "a\"b", "\0z", std::string(1030, 'i'), " ;x"};
+  const std::vector<std::string> translations = {
+      "t", "\"a, b\"", "\"say \"\"hi\"\"\"", "\"x\"y", "\"open", "\"\"", "", "u\"v", "t,more", "\"q\",more",
+      std::string(1023, 'w'), std::string(1024, 'w'), quote + std::string(1030, 'w') + quote, "a" + nul + "b",
+      "\"a" + nul + "b\"", ",x", "\"a\",\"b\""};
+  std::string content;
+  std::vector<std::pair<std::string, std::string>> expected;
+  int n = 0;
+  for (const auto& id : identifiers) {
+    for (const auto& translation : translations) {
+      for (const bool quoted_id : {false, true}) {
+        std::string key = "K";
+        key += std::to_string(n++);
+        std::string line = quoted_id ? quote + key + id + quote + "," + translation : key + id + "," + translation;
+        if (id.find('\0') != std::string::npos) std::replace(line.begin(), line.end(), 'z', '\0');
+        content += line + "\r\n";
+        std::vector<std::string> fields;
+        CsvLineToStrings(line, fields);
+        const std::string identifier = FieldOrEmpty(fields, 0), text = FieldOrEmpty(fields, 1);
+        if (!identifier.empty() && !text.empty()) expected.emplace_back(identifier, text);
+      }
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  for (const int code_page : {1252, 932}) {
+    SCOPED_TRACE(code_page);
+    rtl::SetAnsiCodePageOverride(code_page);
+    auto entries = Load(content);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
+  }
+  rtl::SetAnsiCodePageOverride(0);
 }
 
 TEST_F(LoadTranslationFileTest, WholeFiles) {

@@ -67,6 +67,9 @@ std::unique_ptr<File> StdOutFile();
 // file index.
 bool SameFile(const std::string& a, const std::string& b);
 bool FileExists(const std::string& path);
+// The size in bytes of an existing file, or 0 when it cannot be asked. A
+// hint for sizing buffers and tables only: the file may change.
+unsigned long long FileSizeHint(const std::string& path);
 // The Windows read-only attribute; on POSIX, a file without any write bit.
 bool IsReadOnlyFile(const std::string& path);
 // Replaces to by from in one step (rename over an existing file).

@@ -41,6 +41,7 @@ struct CodePageTables {
   // Double-byte pages: the character of lead byte L and second byte T at
   // (L - 0x80) * 256 + T.
   std::vector<wchar_t> pairs;
+  AnsiFoldBytes fold_bytes{};
 
   wchar_t Pair(uint8_t lead_byte, uint8_t trail) const { return pairs[(lead_byte - 0x80u) * 256u + trail]; }
 };
@@ -75,6 +76,12 @@ bool DecodeOne(iconv_t cd, const uint8_t* bytes, size_t n, wchar_t& out) {
   return true;
 }
 
+// The byte-wise fold table of t (AnsiFoldTable).
+void SetFoldBytes(CodePageTables& t) {
+  for (int b = 0; b < 256; ++b) t.fold_bytes.fold[b] = t.lead[b] ? AnsiFoldBytes::kFoldLead : t.fold[b];
+  t.fold_bytes.SetAscii();
+}
+
 CodePageTables BuildSingleByte() {
   CodePageTables t;
   for (int b = 0; b < 256; ++b) {
@@ -89,6 +96,7 @@ CodePageTables BuildSingleByte() {
   t.fold[0x8C] = 0x9C;
   t.fold[0x8E] = 0x9E;
   t.fold[0x9F] = 0xFF;
+  SetFoldBytes(t);
   return t;
 }
 
@@ -109,6 +117,7 @@ CodePageTables BuildDoubleByte(int code_page) {
   for (const char* const* name = DecoderNames(code_page); *name != nullptr && cd == reinterpret_cast<iconv_t>(-1); ++name) {
     cd = iconv_open("WCHAR_T", *name);
   }
+  SetFoldBytes(t);
   if (cd == reinterpret_cast<iconv_t>(-1)) return t;
   for (int b = 0x80; b < 256; ++b) {
     if (t.lead[b]) {
@@ -257,6 +266,8 @@ void AppendWeight(std::string& key, uint32_t w) {
 int AnsiCompareText(std::string_view a, std::string_view b) { return Compare(a, b, true); }
 
 void AnsiFoldCase(std::string_view text, std::string& out) { FoldCase(TablesOfAnsiCodePage(), text, out); }
+
+const AnsiFoldBytes& AnsiFoldTable() { return TablesOfAnsiCodePage().fold_bytes; }
 
 int AnsiCompareStr(std::string_view a, std::string_view b) { return Compare(a, b, false); }
 

@@ -90,6 +90,21 @@ int AnsiCompareText(std::string_view a, std::string_view b) {
 
 void AnsiFoldCase(std::string_view text, std::string& out) { out = Fold(text); }
 
+const AnsiFoldBytes& AnsiFoldTable() {
+  static const AnsiFoldBytes table = [] {
+    AnsiFoldBytes t{};
+    const auto& single = SingleByteFold();
+    for (int b = 0; b < 256; ++b) {
+      t.fold[static_cast<size_t>(b)] = ::IsDBCSLeadByte(static_cast<BYTE>(b))
+                                           ? AnsiFoldBytes::kFoldLead
+                                           : static_cast<uint8_t>(single[static_cast<size_t>(b)]);
+    }
+    t.SetAscii();
+    return t;
+  }();
+  return table;
+}
+
 int AnsiCompareStr(std::string_view a, std::string_view b) {
   const int r = SystemCompare(0, a, b);
   if (r != 0) return r;

@@ -10,4 +10,8 @@ namespace rtl {
 // process.
 void PrepareStandardStreams();
 
+// The processors this process may run on (its affinity, as taskset or the
+// system's process settings restrict it); at least 1.
+unsigned UsableProcessors();
+
 }  // namespace rtl

@@ -3,8 +3,11 @@
 // the error log), and a write to a pipe without reader raises SIGPIPE.
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "platform/process.h"
 
@@ -22,6 +25,19 @@ void PrepareStandardStreams() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+}
+
+unsigned UsableProcessors() {
+#ifdef CPU_COUNT
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+#endif
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
 }
 
 }  // namespace rtl

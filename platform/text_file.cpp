@@ -8,6 +8,31 @@ namespace rtl {
 namespace {
 
 constexpr size_t kBlockSize = 128 * 1024;
+constexpr size_t kReadPast = 4 * 1024;
+constexpr size_t kFirstBlockRead = 16 * 1024;
+
+// Bytes that are not cleared when made: memory is touched only where it is
+// written, which spares a short text most of its buffers' cost.
+class RawBuffer {
+ public:
+  explicit RawBuffer(size_t size) : bytes_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {}
+  char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+  char& operator[](size_t i) { return bytes_[i]; }
+  // At least size bytes, the first keep of them kept.
+  void Grow(size_t size, size_t keep) {
+    if (size <= size_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(grown.get(), bytes_.get(), keep);
+    bytes_ = std::move(grown);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_;
+};
 
 // Lines are handed out where they lie in the buffer. A line that runs past
 // the end of the buffer is moved to its front before the next block is read
@@ -43,24 +68,58 @@ class BufferedLineReader : public LineReader {
   void ReadLine(std::string& line) override { line.assign(ReadLineView()); }
 
   bool ReadLines(std::string& block, size_t size) override {
-    block.clear();
-    while (pos_ < end_ || ReadMore()) {
-      const char* start = buffer_.data() + pos_;
-      const size_t avail = end_ - pos_;
-      // The block ends at the first line end that brings it to size.
-      const size_t from = block.size() + 1 >= size ? 0 : std::min(avail, size - block.size() - 1);
-      const void* nl = std::memchr(start + from, '\n', avail - from);
-      if (nl != nullptr) {
-        const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
-        block.append(start, n);
-        pos_ += n;
-        return true;
-      }
-      block.append(start, avail);
-      pos_ = end_;
-    }
-    return !block.empty();
+    const size_t n = ReadBlock(block, size).size();
+    block.resize(n);
+    return n != 0;
   }
+
+  // Reads the file straight into storage behind the bytes already buffered,
+  // so that a block costs one copy from the system; the bytes read past the
+  // block's last line end go back into the buffer.
+  std::string_view ReadBlock(std::string& storage, size_t size) override {
+    size_t used = end_ - pos_;
+    if (storage.size() < used) storage.resize(used);
+    std::memcpy(storage.data(), buffer_.data() + pos_, used);
+    pos_ = end_ = 0;
+    // The block ends at the first line end that brings it to size.
+    size_t from = size == 0 ? 0 : size - 1;
+    for (;;) {
+      if (used > from) {
+        const void* nl = std::memchr(storage.data() + from, '\n', used - from);
+        if (nl != nullptr) {
+          const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - storage.data()) + 1;
+          const size_t rest = used - n;
+          buffer_.Grow(rest, 0);
+          std::memcpy(buffer_.data(), storage.data() + n, rest);
+          end_ = rest;
+          return std::string_view(storage.data(), n);
+        }
+        from = used;
+      }
+      if (at_end_) return std::string_view(storage.data(), used);
+      // Up to size, and a little past it for the end of the last line. New
+      // storage grows from a small read up, so that a short text costs
+      // little to clear.
+      const size_t target = std::max(used, size) + kReadPast;
+      if (storage.size() < target) {
+        storage.resize(std::min(target, std::max({storage.size() * 2, used + kReadPast, kFirstBlockRead})));
+      }
+      const size_t n = file_->Read(storage.data() + used, std::min(target, storage.size()) - used);
+      if (n == 0) at_end_ = true;
+      used += n;
+    }
+  }
+
+  std::string_view PeekLines() override {
+    for (;;) {
+      size_t last = end_;  // the last line feed in the buffer, from the back
+      while (last > pos_ && buffer_[last - 1] != '\n') --last;
+      if (last > pos_) return std::string_view(buffer_.data() + pos_, last - pos_);
+      if (!ReadMore()) return std::string_view();
+    }
+  }
+
+  void Skip(size_t n) override { pos_ += n; }
 
   const std::string& Name() const override { return file_->Name(); }
   void Close() override { file_->Close(); }
@@ -74,7 +133,7 @@ class BufferedLineReader : public LineReader {
       end_ -= pos_;
       pos_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) buffer_.Grow(buffer_.size() * 2, end_);
     const size_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
     if (n == 0) {
       at_end_ = true;
@@ -85,7 +144,7 @@ class BufferedLineReader : public LineReader {
   }
 
   std::unique_ptr<File> file_;
-  std::vector<char> buffer_;
+  RawBuffer buffer_;
   size_t pos_ = 0;  // the next byte to hand out
   size_t end_ = 0;  // the end of the bytes read
   bool at_end_ = false;
@@ -94,7 +153,7 @@ class BufferedLineReader : public LineReader {
 class BufferedLineWriter : public LineWriter {
  public:
   explicit BufferedLineWriter(std::unique_ptr<File> file)
-      : file_(std::move(file)), buffer_(std::make_unique<char[]>(kBlockSize)) {}
+      : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
   ~BufferedLineWriter() override {
     try {
       Flush();
@@ -116,9 +175,11 @@ class BufferedLineWriter : public LineWriter {
   }
 
   void Write(std::string_view text) override {
-    if (used_ + text.size() > kBlockSize) {
+    // A large text goes to the file as it is, after what is buffered: a
+    // copy into the buffer would cost more than the extra write.
+    if (used_ + text.size() > kBlockSize || text.size() >= kBlockSize / 2) {
       Flush();
-      if (text.size() >= kBlockSize) {
+      if (text.size() >= kBlockSize / 2) {
         file_->Write(text.data(), text.size());
         return;
       }
@@ -201,6 +262,14 @@ bool StringLineReader::Eof() { return inner_->Eof(); }
 void StringLineReader::ReadLine(std::string& line) { inner_->ReadLine(line); }
 std::string_view StringLineReader::ReadLineView() { return inner_->ReadLineView(); }
 bool StringLineReader::ReadLines(std::string& block, size_t size) { return inner_->ReadLines(block, size); }
+
+std::string_view StringLineReader::ReadBlock(std::string& storage, size_t size) {
+  return inner_->ReadBlock(storage, size);
+}
+
+std::string_view StringLineReader::PeekLines() { return inner_->PeekLines(); }
+
+void StringLineReader::Skip(size_t n) { inner_->Skip(n); }
 
 void StringLineWriter::WriteLine(std::string_view text) {
   content_.append(text);

@@ -29,6 +29,21 @@ class LineReader {
   // The lines are those ReadLine would give, one after another. False, and
   // block empty, when no byte is left.
   virtual bool ReadLines(std::string& block, size_t size) = 0;
+  // The same lines read into storage, which keeps its size from read to read
+  // so that its bytes are not cleared for every block: the lines are the
+  // first bytes of storage, as many as the returned view holds (empty when
+  // no byte is left).
+  virtual std::string_view ReadBlock(std::string& storage, size_t size) {
+    if (!ReadLines(storage, size)) return std::string_view();
+    return storage;
+  }
+  // The whole lines (with their line ends) that are read ahead, without
+  // reading them: the next lines that ReadLineView would give, at least one
+  // unless none is left or the reader reads no lines ahead (then empty).
+  // Skip(n) then reads n of their bytes, whole lines, as read. For readers
+  // that copy runs of lines as they are.
+  virtual std::string_view PeekLines() { return std::string_view(); }
+  virtual void Skip(size_t n) { (void)n; }
   virtual const std::string& Name() const = 0;
   // Releases the file; reports nothing for a reader. Standard input stays open.
   virtual void Close() = 0;
@@ -72,6 +87,9 @@ class StringLineReader : public LineReader {
   void ReadLine(std::string& line) override;
   std::string_view ReadLineView() override;
   bool ReadLines(std::string& block, size_t size) override;
+  std::string_view ReadBlock(std::string& storage, size_t size) override;
+  std::string_view PeekLines() override;
+  void Skip(size_t n) override;
   const std::string& Name() const override { return name_; }
   void Close() override {}
 

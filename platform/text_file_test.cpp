@@ -210,6 +210,39 @@ TEST(LineReader, BlocksAreWholeLinesOfTheText) {
   }
 }
 
+// ReadBlock gives the blocks of ReadLines, in storage that keeps its size
+// (and its stale bytes past the block), also after lines read one by one.
+TEST(LineReader, ReadBlockGivesTheBlocksOfReadLines) {
+  BothReaders readers;
+  for (const auto& text : BlockTexts()) {
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096}, kReaderBuffer}) {
+      for (const size_t lines_first : {size_t{0}, size_t{2}}) {
+        for (const Source source : kSources) {
+          SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(size) + " bytes, " +
+                       std::to_string(lines_first) + " lines first" + SourceName(source));
+          auto by_lines = readers.Open(text.content, source);
+          auto by_block = readers.Open(text.content, source);
+          for (size_t i = 0; i < lines_first; ++i) {
+            if (!by_lines->Eof()) {
+              EXPECT_EQ(by_lines->ReadLineView(), by_block->ReadLineView());
+            }
+          }
+          std::string block, storage = "stale bytes before the first block";
+          for (;;) {
+            const bool more = by_lines->ReadLines(block, size);
+            const std::string_view view = by_block->ReadBlock(storage, size);
+            ASSERT_EQ(view.empty(), !more);
+            if (!more) break;
+            EXPECT_EQ(view.data(), storage.data());
+            ASSERT_EQ(view, block);
+          }
+          EXPECT_TRUE(by_block->Eof());
+        }
+      }
+    }
+  }
+}
+
 TEST(LineReader, ViewsAreTheLinesOfReadLine) {
   BothReaders readers;
   for (const auto& text : BlockTexts()) {
