@@ -19,6 +19,7 @@ namespace {
 TEST(DictionaryTest, CheckEntry) {
   const std::string long_text(1024, 'a');
   const std::string long_id(1024, 'I');
+  const std::string longest_id(1023, 'I');
   const struct {
     std::string line;
     TDictionaryCheck check;
@@ -30,6 +31,7 @@ TEST(DictionaryTest, CheckEntry) {
       {"\tA,\t\"\"\"\"", dcFits, "\"\""},
       {"\tA,\t\"" + std::string(1023, 'a') + "\"", dcFits, std::string(1023, 'a')},
       {"\tA,\t\"" + long_text + "\"", dcTextTooLong, long_text},
+      {"\t" + longest_id + ",\t\"x\"", dcFits, "x"},
       {"\t" + long_id + ",\t\"x\"", dcIdentifierTooLong, "x"},
       {"\tA,\t\"\"", dcEmptyText, ""},
       {"\tA,\t\"", dcNotEntryForm, ""},

@@ -25,6 +25,30 @@ TEST(DrcLayoutTest, CommentStart) {
   }
 }
 
+// The line kinds at both sides of what makes them: exactly "#define" at
+// the start; only tabs and spaces (no other control byte) for a blank line;
+// "END" in any case at the start, nothing less.
+TEST(DrcLayoutTest, LineKinds) {
+  const struct {
+    const char* line;
+    bool define, blank, end;
+  } cases[] = {
+      {"#define", true, false, false},   {"#define A 1", true, false, false}, {"#defineX", true, false, false},
+      {"#defin", false, false, false},   {"#DEFINE A 1", false, false, false}, {" #define A", false, false, false},
+      {"", false, true, false},          {" \t ", false, true, false},         {"\r", false, false, false},
+      {"\v", false, false, false},       {"\f", false, false, false},          {" x", false, false, false},
+      {"END", false, false, true},       {"end", false, false, true},         {"eNd x", false, false, true},
+      {"ENDING", false, false, true},    {"EN", false, false, false},          {" END", false, false, false},
+      {"\tEND", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+    EXPECT_EQ(IsDefineLine(c.line), c.define);
+    EXPECT_EQ(IsBlankLine(c.line), c.blank);
+    EXPECT_EQ(IsEndLine(c.line), c.end);
+  }
+}
+
 // The head ends after the second header line: the body's first line is
 // left to the reader.
 TEST(DrcLayoutTest, HeadStopsAfterTheTwoHeaderLines) {

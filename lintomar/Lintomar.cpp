@@ -71,7 +71,7 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     StatsMode = true;
   } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
-    if (OutputFileName.empty()) OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
+    OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
     LoadTranslationFile(param, *Translations, Origins.get());

@@ -130,6 +130,7 @@ TEST_F(TranslateDrcTest, Cases) {
 // line end.
 struct Drc {
   std::string input, output, log;
+  TMergeCounts counts;  // entry lines, translated ones
 };
 
 Drc ManyEntriesDrc() {
@@ -146,11 +147,14 @@ Drc ManyEntriesDrc() {
   for (int i = 0; i < 60; ++i) {
     const std::string n = std::to_string(i);
     line("\tUnit1_SHello,\t\"Hello\"", "\tUnit1_SHello,\t\"Hallo\"", "");
+    d.counts.entries += 3;  // this one, the next and the one in capitals
+    d.counts.translated += 2;
     line("\tUnit2_SLeft" + n + ",\t\"Left " + n + "\"", "\tUnit2_SLeft" + n + ",\t\"Left " + n + "\"",
          "Unit2_SLeft" + n + ",\t\"Left " + n + "\"");
     if (i % 4 == 0) line("", "", "");
     if (i % 5 == 0) line(" \t ", "", "", "\n");
     line("\tUNIT1_SBYE,\t\"Bye\"", "\tUNIT1_SBYE,\t\"Tschuess\"", "", "\n");
+    d.counts.entries += i % 7 == 0;
     if (i % 7 == 0) line("\tUnit1_SHello\r,\t\"x\"", "\tUnit1_SHello\r,\t\"x\"", "Unit1_SHello\r,\t\"x\"");
     if (i % 9 == 0) line("End", "End", "");
     // Block comments of a few lines, which small blocks cut apart.
@@ -182,9 +186,12 @@ TEST_F(TranslateDrcTest, SameMergeWhateverTheBlocks) {
     SCOPED_TRACE(c.name);
     rtl::StringLineReader input(drc.input);
     rtl::StringLineWriter output, log;
-    TranslateDrc(input, output, &log, c.settings);
+    TMergeCounts counts;
+    TranslateDrc(input, output, &log, c.settings, &counts);
     EXPECT_EQ(output.Content(), drc.output);
     EXPECT_EQ(log.Content(), drc.log);
+    EXPECT_EQ(counts.entries, drc.counts.entries);
+    EXPECT_EQ(counts.translated, drc.counts.translated);
   }
   rtl::StringLineReader input(drc.input);
   rtl::StringLineWriter output, log;

@@ -113,22 +113,16 @@ uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiF
   return Mix(h ^ tail);
 }
 
-// The folded identifier of the call in progress, and of a candidate entry.
-struct Scratch {
-  std::string folded, candidate;
-};
-Scratch& ThreadScratch() {
-  thread_local Scratch scratch;
-  return scratch;
-}
-
 // The hash of the folded identifier: folded byte by byte while hashed when
-// it holds no lead byte, else through a folded copy.
+// it holds no lead byte, else through a folded copy. (Copies of the call's
+// own, not thread_local ones, here and below: lookups run on the merge's
+// workers, and the Windows toolchain may run a thread_local object's
+// destructor after the thread's storage is gone.)
 uint64_t HashFolded(std::string_view identifier, const rtl::AnsiFoldBytes& table) {
   uint32_t lead = 0;
   const uint64_t h = HashMapped(identifier, [&](uint8_t b) -> uint32_t { return table.fold[b]; }, lead, table.ascii);
   if (lead == 0) return h;
-  std::string& folded = ThreadScratch().folded;
+  std::string folded;
   rtl::AnsiFoldCase(identifier, folded);
   return HashMapped(folded, [](uint8_t b) -> uint32_t { return b; }, lead, rtl::AnsiFoldBytes::kAsciiOther);
 }
@@ -141,10 +135,10 @@ bool EqualFolded(std::string_view a, std::string_view b, const rtl::AnsiFoldByte
   for (size_t i = 0; i < a.size(); ++i) {
     const uint16_t fa = table.fold[pa[i]], fb = table.fold[pb[i]];
     if ((fa | fb) & rtl::AnsiFoldBytes::kFoldLead) {
-      Scratch& s = ThreadScratch();
-      rtl::AnsiFoldCase(a, s.folded);
-      rtl::AnsiFoldCase(b, s.candidate);
-      return s.folded == s.candidate;
+      std::string folded_a, folded_b;
+      rtl::AnsiFoldCase(a, folded_a);
+      rtl::AnsiFoldCase(b, folded_b);
+      return folded_a == folded_b;
     }
     if (fa != fb) return false;
   }

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <random>
 #include <string>
 #include <thread>
@@ -311,6 +315,74 @@ TEST(TranslationTable, RecordsLongerThanAChunk) {
     EXPECT_TRUE(found == entries[static_cast<size_t>(i)].second);
   }
   EXPECT_STREQ(table.Find(std::string(300000, 'h')), "long identifier");
+}
+
+// Runs work on a thread of its own and returns its result. A run that has
+// not ended after seconds ends the test program as failed: a lookup that
+// loops for ever must fail the suite, not hang it.
+template <class Work>
+auto WithinSeconds(int seconds, const char* what, Work work) -> decltype(work()) {
+  std::promise<decltype(work())> promise;
+  auto result = promise.get_future();
+  std::thread thread([&] {
+    try {
+      promise.set_value(work());
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  });
+  if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    std::fprintf(stderr, "FAILED: %s did not end within %d s\n", what, seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  thread.join();
+  return result.get();
+}
+
+// The table at every fill level from empty to 20,000 entries, so at every
+// point where it is just full enough to grow and just not: after each
+// addition an absent identifier of the same length as the present ones is
+// not found (the search must end without an empty place to end at), and
+// around every power of two all entries are still found.
+TEST(TranslationTable, AbsentIdentifierIsNotFoundAtEveryFillLevel) {
+  auto numbered = [](const char* stem, int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%05d_SCaption", stem, i);
+    return std::string(text);
+  };
+  auto at = [](const char* what, int n) { return std::string(what) + ' ' + std::to_string(n); };
+  const std::string failure = WithinSeconds(30, "the lookups", [&] {
+    TTranslationTable table;
+    for (int n = 1; n <= 20000; ++n) {
+      if (!table.TryAdd(numbered("Unit", n), numbered("t", n))) return at("addition refused:", n);
+      if (table.Find(numbered("Miss", n)) != nullptr) return at("absent identifier found at", n);
+      if (table.Find(numbered("UNIT", n + 1)) != nullptr) return at("next identifier found at", n);
+      if (table.TryAdd(numbered("unit", n), "again")) return at("duplicate accepted at", n);
+      if ((n & (n - 1)) == 0 || ((n + 1) & n) == 0 || ((n - 1) & (n - 2)) == 0) {
+        for (int i = 1; i <= n; ++i) {
+          const char* text = table.Find(numbered("unit", i));
+          if (text == nullptr || text != numbered("t", i)) return at("entry lost at", n);
+        }
+      }
+    }
+    return table.Count() == 20000 ? std::string() : at("count", table.Count());
+  });
+  EXPECT_EQ(failure, "");
+}
+
+// The longest identifier present is found, one a byte longer is not, at
+// either side of that length.
+TEST(TranslationTable, LookupAtTheLengthOfTheLongestIdentifier) {
+  TTranslationTable table;
+  table.Add("ab", "short");
+  table.Add("abcdef", "longest");
+  EXPECT_STREQ(table.Find("ABCDEF"), "longest");
+  EXPECT_EQ(table.Find("abcdefg"), nullptr);
+  EXPECT_EQ(table.IndexOf("abcdefg"), -1);
+  EXPECT_EQ(table.IndexOf("abcdef"), 1);
+  EXPECT_STREQ(table.Find("AB"), "short");
+  EXPECT_EQ(table.Find("abcde"), nullptr);
 }
 
 // Entries placed by several threads at once (in blocks, as the CSV load

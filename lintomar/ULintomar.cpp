@@ -69,6 +69,11 @@ struct TCsvBlock {
   long lines = 0;
   size_t block_size = 0;  // bytes of the block's lines
   TUnreadableCsvLine unreadable;  // the records end before it
+  // Room the parse reuses from block to block. Kept here rather than in
+  // thread_local objects: with the Windows toolchain's threads, destructors
+  // of thread_local objects may run after the thread's storage was freed.
+  TRecordFields fields{0, 0};
+  std::string folded, decoded;
 
   void Clear() {
     bytes.clear();
@@ -120,8 +125,8 @@ bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::
 template <bool kUtf8>
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
                    TTranslationTable& table, TCsvBlock& out) {
-  thread_local TRecordFields fields(0, 0);
-  thread_local std::string decoded;
+  TRecordFields& fields = out.fields;
+  std::string& decoded = out.decoded;
   fields.id_column = id_column;
   fields.translation_column = translation_column;
   TCsvDelimiters comma;

@@ -32,7 +32,17 @@ std::string Quoted(std::string_view label, const std::string& text) {
 // The same failure, naming the path as the console shows it rather than the
 // file the platform opened.
 rtl::EFileError Renamed(const rtl::EFileError& e, const std::string& shown) {
-  return rtl::EFileError(e.Op(), shown, e.Reason());
+  return rtl::EFileError(e.Op(), shown, e.Reason(), e.AccessDenied());
+}
+
+// A destination folder that refuses the user a new file: on Windows, a folder
+// that only administrators may write to, such as Program Files (the tool asks
+// for no elevation, and with its manifest the write is not redirected to the
+// user's VirtualStore folder either).
+rtl::EFileError FolderRefused(const rtl::EFileError& e, const std::string& shown) {
+  std::string reason = e.Reason();
+  while (!reason.empty() && reason.back() == '.') reason.pop_back();
+  return rtl::EFileError(e.Op(), shown, reason + "; run Pavisk as administrator to write to this folder", true);
 }
 
 // The new destination content, written beside the destination and put in its
@@ -48,7 +58,8 @@ class PendingFile {
         path_ = candidate;
         return;
       } catch (const rtl::EFileError& e) {
-        if (n >= 100 || !rtl::FileExists(candidate)) throw Renamed(e, shown_);
+        if (n < 100 && rtl::FileExists(candidate)) continue;
+        throw e.AccessDenied() ? FolderRefused(e, shown_) : Renamed(e, shown_);
       }
     }
   }
@@ -211,7 +222,6 @@ int Run(rtl::Console& console, const rtl::RegistryFactory& new_registry, const r
       ShowIntroduction(console);
       if (DiscoverInstallation(console, new_registry, paths) == Discovery::Patched) status = 0;
     } catch (const std::exception& e) {
-      status = 1;
       console.WriteLine(std::string("Exception - ") + e.what());
     }
     console.WriteLine("Press ENTER to exit.");

@@ -1,10 +1,17 @@
 #include "pavisk/Pavisk.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -145,6 +152,77 @@ TEST(PatchUnitFile, DestinationIsTheDirectiveThenTheWholeSourceAtAnySize) {
     EXPECT_EQ(e2e::ReadFile(dir / "ole2.pas"), "{$WEAKPACKAGEUNIT}" + unit) << "source of " << size << " bytes";
   }
 }
+
+// A destination that is a folder fails at the replace, after the new
+// content was written beside it: the folder stays, and so does nothing else.
+TEST_F(InstallationTest, DestinationThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+  e2e::MakeDirs(destination() + "/inside");
+  EXPECT_EQ(Run(), 1);
+  const std::string root = dir_ / "D3";
+  EXPECT_NE(Tail().find("Exception - Cannot replace \"" + root + "\\Lib\\Delphi2\\ole2.pas\": "), std::string::npos)
+      << Tail();
+  EXPECT_EQ(Tail().find("Patch complete"), std::string::npos);
+  EXPECT_EQ(LibFiles(), std::vector<std::string>{"ole2.pas"});
+  EXPECT_TRUE(std::filesystem::is_directory(destination() + "/inside"));
+}
+
+// Temporary files that earlier runs left beside the destination are passed
+// over, however many there are, and kept: the new content goes to the
+// first free name and ends up in the destination.
+TEST_F(InstallationTest, LeftoverTemporaryFilesArePassedOverAndKept) {
+  std::vector<std::string> expected{"ole2.pas"};
+  for (int n = 0; n <= 150; ++n) {
+    const std::string name = "ole2.pas.pavisk-" + std::to_string(n) + ".tmp";
+    e2e::WriteFile(dir_ / ("D3/Lib/Delphi2/" + name), "left over");
+    expected.push_back(name);
+  }
+  EXPECT_EQ(Run(), 0) << Tail();
+  EXPECT_EQ(e2e::ReadFile(destination()), "{$WEAKPACKAGEUNIT}unit Ole2;\r\nend.\r\n");
+  std::vector<std::string> names = LibFiles();
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+}
+
+#ifndef _WIN32
+// A source that arrives in pieces, as from a pipe: single bytes, then more
+// than a page, then single bytes again. A read that returns less than was
+// asked for is not the end of the source.
+TEST(PatchUnitFile, SourceReadInShortPiecesIsCopiedWhole) {
+  e2e::TempDir dir;
+  const std::string fifo = dir / "source.pas";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string unit;
+  for (size_t i = 0; i < 9000; ++i) unit.push_back(static_cast<char>("unit Ole2;\r\n"[i % 12]));
+  // A copy that stops early must fail the check below, not end the test
+  // program as the feeder writes on.
+  struct sigaction ignore_pipe {}, saved_pipe {};
+  ignore_pipe.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGPIPE, &ignore_pipe, &saved_pipe), 0);
+  std::thread feeder([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    const size_t pieces[] = {1, 1, 1, 5000, 1, 1, 100};
+    size_t at = 0;
+    for (const size_t piece : pieces) {
+      if (::write(fd, unit.data() + at, piece) != static_cast<ssize_t>(piece)) break;
+      at += piece;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (::write(fd, unit.data() + at, unit.size() - at) < 0) {
+      // The check of the destination shows what went missing.
+    }
+    ::close(fd);
+  });
+  rtl::MemoryConsole console;
+  PatchUnitFile(fifo, dir / "ole2.pas", console, rtl::SlashPathMapper());
+  feeder.join();
+  ::sigaction(SIGPIPE, &saved_pipe, nullptr);
+  const std::string copy = e2e::ReadFile(dir / "ole2.pas");
+  EXPECT_EQ(copy.size(), 18 + unit.size());
+  EXPECT_TRUE(copy == "{$WEAKPACKAGEUNIT}" + unit);
+}
+#endif
 
 #ifdef __linux__
 // Reading /proc/self/mem from its start fails (nothing is mapped at address

@@ -44,7 +44,10 @@ bool Encode(UINT code_page, const wchar_t* wide, int units, std::string& out, BO
 }  // namespace
 
 CodePageConversion Utf8ToCodePage(std::string_view utf8, int code_page, std::string& out) {
-  thread_local std::wstring wide;
+  // Storage of the call's own, not thread_local: the loader converts on its
+  // workers, and this toolchain may run a thread_local object's destructor
+  // after the thread's storage is gone.
+  std::wstring wide;
   out.clear();
   if (utf8.size() > static_cast<size_t>(INT_MAX)) throw std::bad_alloc();  // beyond a 32-bit process anyway
   const UINT page = static_cast<UINT>(code_page);
@@ -73,7 +76,7 @@ CodePageConversion Utf8ToCodePage(std::string_view utf8, int code_page, std::str
   if (!used_default) return {};
   out.clear();
   // The first character that needed the default character.
-  thread_local std::string one;
+  std::string one;
   for (size_t i = 0; i < wide.size();) {
     int n = 1;
     const char32_t character = CodePointAt(wide, i, n);

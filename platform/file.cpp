@@ -19,10 +19,11 @@ std::string Describe(FileOp op, const std::string& path, const std::string& reas
 }
 }  // namespace
 
-EFileError::EFileError(FileOp op, std::string path, std::string reason)
+EFileError::EFileError(FileOp op, std::string path, std::string reason, bool access_denied)
     : Exception(Describe(op, path, reason)),
       op_(op),
       path_(std::move(path)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      access_denied_(access_denied) {}
 
 }  // namespace rtl

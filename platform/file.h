@@ -15,15 +15,20 @@ enum class FileOp { Open, Create, Read, Write, Close, Replace, Remove, Inspect }
 
 class EFileError : public Exception {
  public:
-  EFileError(FileOp op, std::string path, std::string reason);
+  // access_denied: the system refused the access for want of rights (Win32
+  // ERROR_ACCESS_DENIED; POSIX EACCES or EPERM), as a folder does that only
+  // administrators may write to.
+  EFileError(FileOp op, std::string path, std::string reason, bool access_denied = false);
   FileOp Op() const noexcept { return op_; }
   const std::string& Path() const noexcept { return path_; }
   const std::string& Reason() const noexcept { return reason_; }
+  bool AccessDenied() const noexcept { return access_denied_; }
 
  private:
   FileOp op_;
   std::string path_;
   std::string reason_;
+  bool access_denied_;
 };
 
 class File {

@@ -14,6 +14,11 @@ namespace {
 
 std::string Reason(int err) { return strerror(err); }
 
+// The failure of op on path with the system's error code err.
+EFileError Failed(FileOp op, const std::string& path, int err) {
+  return EFileError(op, path, Reason(err), err == EACCES || err == EPERM);
+}
+
 class PosixFile : public File {
  public:
   PosixFile(int fd, std::string name, bool owned) : fd_(fd), name_(std::move(name)), owned_(owned) {}
@@ -70,14 +75,14 @@ void RejectDirectory(int fd, const std::string& path, FileOp op) {
 
 std::unique_ptr<File> OpenFileRead(const std::string& path, bool /*deny_write: no mandatory locks on POSIX*/) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFileError(FileOp::Open, path, Reason(errno));
+  if (fd < 0) throw Failed(FileOp::Open, path, errno);
   RejectDirectory(fd, path, FileOp::Open);
   return std::make_unique<PosixFile>(fd, path, true);
 }
 
 std::unique_ptr<File> CreateFileWrite(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  if (fd < 0) throw Failed(FileOp::Create, path, errno);
   return std::make_unique<PosixFile>(fd, path, true);
 }
 
@@ -88,14 +93,14 @@ bool PrepareFileWrite(const std::string& path) {
     created = false;
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);  // no O_TRUNC: the content stays
   }
-  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  if (fd < 0) throw Failed(FileOp::Create, path, errno);
   ::close(fd);
   return created;
 }
 
 std::unique_ptr<File> CreateFileExclusive(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFileError(FileOp::Create, path, Reason(errno));
+  if (fd < 0) throw Failed(FileOp::Create, path, errno);
   return std::make_unique<PosixFile>(fd, path, true);
 }
 
@@ -126,11 +131,11 @@ bool IsReadOnlyFile(const std::string& path) {
 }
 
 void ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throw EFileError(FileOp::Replace, to, Reason(errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) throw Failed(FileOp::Replace, to, errno);
 }
 
 void RemoveFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) throw EFileError(FileOp::Remove, path, Reason(errno));
+  if (::unlink(path.c_str()) != 0) throw Failed(FileOp::Remove, path, errno);
 }
 
 }  // namespace rtl

@@ -25,6 +25,11 @@ std::string Reason(DWORD err) {
 
 std::string LastReason() { return Reason(GetLastError()); }
 
+// The failure of op on path with the system's error code err.
+EFileError Failed(FileOp op, const std::string& path, DWORD err) {
+  return EFileError(op, path, Reason(err), err == ERROR_ACCESS_DENIED);
+}
+
 class Win32File : public File {
  public:
   Win32File(HANDLE handle, std::string name, bool owned)
@@ -80,7 +85,7 @@ class Win32File : public File {
 std::unique_ptr<File> Create(const std::string& path, DWORD disposition) {
   const HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Create, path, LastReason());
+  if (h == INVALID_HANDLE_VALUE) throw Failed(FileOp::Create, path, GetLastError());
   return std::make_unique<Win32File>(h, path, true);
 }
 
@@ -92,7 +97,7 @@ std::unique_ptr<File> OpenFileRead(const std::string& path, bool deny_write) {
   // with "access denied", as a folder must.
   const HANDLE h =
       CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Open, path, LastReason());
+  if (h == INVALID_HANDLE_VALUE) throw Failed(FileOp::Open, path, GetLastError());
   return std::make_unique<Win32File>(h, path, true);
 }
 
@@ -107,7 +112,7 @@ bool PrepareFileWrite(const std::string& path) {
     h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                     nullptr);
   }
-  if (h == INVALID_HANDLE_VALUE) throw EFileError(FileOp::Create, path, LastReason());
+  if (h == INVALID_HANDLE_VALUE) throw Failed(FileOp::Create, path, GetLastError());
   CloseHandle(h);
   return created;
 }
@@ -160,11 +165,11 @@ bool IsReadOnlyFile(const std::string& path) {
 
 void ReplaceFileWith(const std::string& from, const std::string& to) {
   if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
-    throw EFileError(FileOp::Replace, to, LastReason());
+    throw Failed(FileOp::Replace, to, GetLastError());
 }
 
 void RemoveFile(const std::string& path) {
-  if (!DeleteFileA(path.c_str())) throw EFileError(FileOp::Remove, path, LastReason());
+  if (!DeleteFileA(path.c_str())) throw Failed(FileOp::Remove, path, GetLastError());
 }
 
 }  // namespace rtl

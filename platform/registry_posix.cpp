@@ -196,7 +196,6 @@ bool FindKey(std::string_view content, const std::string& key, std::vector<std::
       values.emplace_back(line);
     }
   }
-  if (!found) values.clear();
   return found;
 }
 

@@ -104,9 +104,10 @@ TEST_F(WineRegistryTest, MalformedEntriesAreReadSafely) {
   WriteReg(
       "[Software\\\\Test] 1\n"
       "\"NoDigits\"=\"a\\xZ\\q\"\n"
-      "\"Octal\"=\"\\101\\0609\"\n"
+      "\"Octal\"=\"\\101\\0609\\1011\"\n"
       "\"LongHex\"=\"\\x0041BC\"\n"
       "\"NameOnly\"\n"
+      "\"NoEquals\" \"text\"\n"
       "\"NoData\"=\n"
       "\"Unquoted\"=text\n"
       "\"Huge\"=\"" + huge + "\"\n"
@@ -117,7 +118,7 @@ TEST_F(WineRegistryTest, MalformedEntriesAreReadSafely) {
   const struct {
     const char* name;
     std::string expected;
-  } texts[] = {{"NoDigits", "axZq"}, {"Octal", "A09"}, {"LongHex", "ABC"}, {"NameOnly", ""},
+  } texts[] = {{"NoDigits", "axZq"}, {"Octal", "A09A1"}, {"LongHex", "ABC"}, {"NameOnly", ""}, {"NoEquals", ""},
                {"Huge", huge},      {"LoneSurrogate", "?x"}};
   for (const auto& t : texts) EXPECT_EQ(registry->ReadString(t.name), t.expected) << t.name;
   for (const char* name : {"NoData", "Unquoted", "OpenAtEnd"}) EXPECT_THROW(registry->ReadString(name), Exception) << name;
@@ -147,6 +148,35 @@ TEST_F(WineRegistryTest, SixtyFourBitPrefixGivesTheThirtyTwoBitView) {
   EXPECT_EQ(Open("SOFTWARE\\BORLAND\\delphi\\3.0")->ReadString("V"), "32");
   Open("Software\\Only64", false);
   EXPECT_EQ(Open("System\\Setup")->ReadString("V"), "system");
+}
+
+// In a 64-bit prefix only keys whose first name is "Software" move to
+// Wow6432Node: a longer first name that begins like it stays where it is.
+TEST_F(WineRegistryTest, SixtyFourBitRedirectionTakesSoftwareAsAWholeName) {
+  WriteReg(
+      "#arch=win64\n\n"
+      "[Software] 1\n\"V\"=\"64\"\n"
+      "[Software\\\\Wow6432Node] 1\n\"V\"=\"32\"\n"
+      "[SoftwareX\\\\Y] 1\n\"V\"=\"x\"\n"
+      "[Softwar\\\\Z] 1\n\"V\"=\"z\"\n");
+  const struct {
+    const char* key;
+    const char* value;  // nullptr: the key cannot be opened
+  } cases[] = {
+      {"Software", "32"},
+      {"\\Software", "32"},
+      {"SOFTWARE", "32"},
+      {"SoftwareX\\Y", "x"},
+      {"softwarex\\y", "x"},
+      {"Softwar\\Z", "z"},
+      {"Software\\Y", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto registry = Open(c.key, c.value != nullptr);
+    if (c.value != nullptr) {
+      EXPECT_EQ(registry->ReadString("V"), c.value) << c.key;
+    }
+  }
 }
 
 TEST_F(WineRegistryTest, ThirtyTwoBitPrefixHasNoRedirection) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,27 @@ namespace {
 // The reader's own buffer size, where a line or a "\r\n" pair may lie across
 // two reads from the file.
 constexpr size_t kReaderBuffer = 128 * 1024;
+
+// A File that hands out one byte per read, as a pipe or a terminal may: the
+// reader must not take a short read for the end, nor miss a line end that
+// arrives alone.
+class OneByteFile : public File {
+ public:
+  explicit OneByteFile(std::string content) : content_(std::move(content)) {}
+  size_t Read(void* buffer, size_t size) override {
+    if (size == 0 || pos_ == content_.size()) return 0;
+    *static_cast<char*>(buffer) = content_[pos_++];
+    return 1;
+  }
+  void Write(const void*, size_t) override {}
+  void Close() override {}
+  const std::string& Name() const override { return name_; }
+
+ private:
+  std::string content_;
+  size_t pos_ = 0;
+  std::string name_ = "one byte at a time";
+};
 
 std::vector<std::string> ReadAll(LineReader& reader) {
   std::vector<std::string> lines;
@@ -47,6 +69,8 @@ TEST(LineReader, LineEndRules) {
   for (const auto& c : cases) {
     StringLineReader reader(c.content);
     EXPECT_EQ(ReadAll(reader), c.lines) << c.name;
+    auto trickle = MakeLineReader(std::make_unique<OneByteFile>(c.content));
+    EXPECT_EQ(ReadAll(*trickle), c.lines) << c.name << ", one byte per read";
   }
 }
 
@@ -109,11 +133,20 @@ std::vector<TextCase> BlockTexts() {
   };
 }
 
-// A reader of the same text as the in-memory double and as a file on disk.
+// Where a reader's bytes come from.
+enum class Source { kMemory, kFile, kOneByte };
+const Source kSources[] = {Source::kMemory, Source::kFile, Source::kOneByte};
+const char* SourceName(Source source) {
+  return source == Source::kMemory ? "" : source == Source::kFile ? ", file" : ", one byte per read";
+}
+
+// A reader of the same text as the in-memory double, as a file on disk, and
+// through reads of one byte each.
 class BothReaders {
  public:
-  std::unique_ptr<LineReader> Open(const std::string& content, bool from_file) {
-    if (!from_file) return std::make_unique<StringLineReader>(content);
+  std::unique_ptr<LineReader> Open(const std::string& content, Source source) {
+    if (source == Source::kMemory) return std::make_unique<StringLineReader>(content);
+    if (source == Source::kOneByte) return MakeLineReader(std::make_unique<OneByteFile>(content));
     const std::string path = dir_ / ("in" + std::to_string(files_++) + ".txt");
     e2e::WriteFile(path, content);
     return OpenTextRead(path);
@@ -167,9 +200,9 @@ TEST(LineReader, BlocksAreWholeLinesOfTheText) {
   for (const auto& text : BlockTexts()) {
     for (const size_t size : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{4096},
                               kReaderBuffer, size_t{1} << 20}) {
-      for (const bool from_file : {false, true}) {
-        SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(size) + " bytes" + (from_file ? ", file" : ""));
-        auto reader = readers.Open(text.content, from_file);
+      for (const Source source : kSources) {
+        SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(size) + " bytes" + SourceName(source));
+        auto reader = readers.Open(text.content, source);
         ExpectBlocks(*reader, text.content, size);
         reader->Close();
       }
@@ -184,11 +217,11 @@ TEST(LineReader, ReadBlockGivesTheBlocksOfReadLines) {
   for (const auto& text : BlockTexts()) {
     for (const size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{64}, size_t{4096}, kReaderBuffer}) {
       for (const size_t lines_first : {size_t{0}, size_t{2}}) {
-        for (const bool from_file : {false, true}) {
+        for (const Source source : kSources) {
           SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(size) + " bytes, " +
-                       std::to_string(lines_first) + " lines first" + (from_file ? ", file" : ""));
-          auto by_lines = readers.Open(text.content, from_file);
-          auto by_block = readers.Open(text.content, from_file);
+                       std::to_string(lines_first) + " lines first" + SourceName(source));
+          auto by_lines = readers.Open(text.content, source);
+          auto by_block = readers.Open(text.content, source);
           for (size_t i = 0; i < lines_first; ++i) {
             if (!by_lines->Eof()) {
               EXPECT_EQ(by_lines->ReadLineView(), by_block->ReadLineView());
@@ -213,10 +246,10 @@ TEST(LineReader, ReadBlockGivesTheBlocksOfReadLines) {
 TEST(LineReader, ViewsAreTheLinesOfReadLine) {
   BothReaders readers;
   for (const auto& text : BlockTexts()) {
-    for (const bool from_file : {false, true}) {
-      SCOPED_TRACE(std::string(text.name) + (from_file ? ", file" : ""));
-      auto by_line = readers.Open(text.content, from_file);
-      auto by_view = readers.Open(text.content, from_file);
+    for (const Source source : kSources) {
+      SCOPED_TRACE(std::string(text.name) + SourceName(source));
+      auto by_line = readers.Open(text.content, source);
+      auto by_view = readers.Open(text.content, source);
       const std::vector<std::string> lines = ReadAll(*by_line);
       EXPECT_TRUE(ReadAllViews(*by_view) == lines);
       EXPECT_EQ(by_view->ReadLineView(), "");  // at the end
@@ -234,9 +267,9 @@ TEST(LineReader, ViewsGiveTheLineEndRules) {
   };
   BothReaders readers;
   for (const auto& c : cases) {
-    for (const bool from_file : {false, true}) {
-      auto reader = readers.Open(c.content, from_file);
-      EXPECT_EQ(ReadAllViews(*reader), c.lines) << c.name << (from_file ? ", file" : "");
+    for (const Source source : kSources) {
+      auto reader = readers.Open(c.content, source);
+      EXPECT_EQ(ReadAllViews(*reader), c.lines) << c.name << SourceName(source);
     }
   }
 }
@@ -247,12 +280,12 @@ TEST(LineReader, BlocksGoOnAfterLinesRead) {
   BothReaders readers;
   for (const auto& text : BlockTexts()) {
     for (const size_t lines_first : {size_t{1}, size_t{2}, size_t{5}}) {
-      for (const bool from_file : {false, true}) {
+      for (const Source source : kSources) {
         SCOPED_TRACE(std::string(text.name) + ", " + std::to_string(lines_first) + " lines first" +
-                     (from_file ? ", file" : ""));
-        auto whole = readers.Open(text.content, from_file);
+                     SourceName(source));
+        auto whole = readers.Open(text.content, Source::kMemory);
         const std::vector<std::string> all = ReadAll(*whole);
-        auto reader = readers.Open(text.content, from_file);
+        auto reader = readers.Open(text.content, source);
         std::vector<std::string> lines;
         for (size_t i = 0; i < lines_first && !reader->Eof(); ++i) lines.emplace_back(reader->ReadLineView());
         std::string rest, block;
@@ -278,6 +311,88 @@ TEST(LineWriter, EveryLineEndsWithCrLf) {
     writer->Close();
   }
   EXPECT_EQ(e2e::ReadFile(path), "a\r\n\r\nb\nc\r\n" + std::string(200000, 'z') + "\r\n");
+}
+
+// The writer's own buffer size.
+constexpr size_t kWriterBuffer = 128 * 1024;
+
+// A File that keeps what is written to it, counts the writes and may fail
+// every write.
+class RecordingFile : public File {
+ public:
+  struct Log {
+    std::string content;
+    int writes = 0;
+    bool closed = false;
+  };
+  RecordingFile(Log& log, bool fail) : log_(log), fail_(fail) {}
+  size_t Read(void*, size_t) override { return 0; }
+  void Write(const void* data, size_t size) override {
+    ++log_.writes;
+    if (fail_) throw EFileError(FileOp::Write, name_, "No space left on device");
+    log_.content.append(static_cast<const char*>(data), size);
+  }
+  void Close() override { log_.closed = true; }
+  const std::string& Name() const override { return name_; }
+
+ private:
+  Log& log_;
+  bool fail_;
+  std::string name_ = "recorded";
+};
+
+// Lines and texts that end just before, at and just after the end of the
+// writer's buffer, behind something already buffered: all bytes arrive, in
+// order, whatever goes through the buffer and whatever around it.
+TEST(LineWriter, TextsAtTheEdgeOfTheBuffer) {
+  for (const size_t before : {size_t{0}, size_t{1}, size_t{100}}) {
+    for (size_t size = kWriterBuffer - before - 4; size <= kWriterBuffer - before + 1; ++size) {
+      for (const bool as_line : {true, false}) {
+        SCOPED_TRACE(std::to_string(before) + " bytes, then " + std::to_string(size) + (as_line ? " as a line" : ""));
+        RecordingFile::Log log;
+        auto writer = MakeLineWriter(std::make_unique<RecordingFile>(log, false));
+        const std::string first(before, 'a'), text(size, 'b');
+        writer->Write(first);
+        if (as_line) {
+          writer->WriteLine(text);
+        } else {
+          writer->Write(text);
+        }
+        writer->WriteLine("c");
+        writer->Close();
+        EXPECT_TRUE(log.content == first + text + (as_line ? "\r\n" : "") + "c\r\n");
+        EXPECT_TRUE(log.closed);
+      }
+    }
+  }
+}
+
+// A failed write is reported by the call that made it, once: the bytes it
+// held are not tried again by a later flush, by the close or by the
+// destructor, and a writer given up without a close neither throws nor loses
+// what it held.
+TEST(LineWriter, FailedWriteIsReportedOnceAndDroppingAWriterFlushesIt) {
+  RecordingFile::Log failing;
+  auto writer = MakeLineWriter(std::make_unique<RecordingFile>(failing, true));
+  writer->WriteLine("lost");
+  EXPECT_THROW(writer->Flush(), EFileError);
+  EXPECT_NO_THROW(writer->Flush());
+  EXPECT_NO_THROW(writer->Close());
+  EXPECT_TRUE(failing.closed);
+  writer.reset();
+  EXPECT_EQ(failing.writes, 1);
+
+  RecordingFile::Log dropped_failing;
+  writer = MakeLineWriter(std::make_unique<RecordingFile>(dropped_failing, true));
+  writer->WriteLine("lost");
+  EXPECT_NO_THROW(writer.reset());
+  EXPECT_EQ(dropped_failing.writes, 1);
+
+  RecordingFile::Log dropped;
+  writer = MakeLineWriter(std::make_unique<RecordingFile>(dropped, false));
+  writer->WriteLine("kept");
+  writer.reset();
+  EXPECT_EQ(dropped.content, "kept\r\n");
 }
 
 TEST(LineWriter, CreateEmptiesAnExistingFile) {

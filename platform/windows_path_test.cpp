@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <string>
+
 #include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "tests/support/process.h"
@@ -67,9 +70,58 @@ TEST_F(WinePrefixTest, MapsDrivePathsFindingNamesIgnoringCase) {
   SetAnsiCodePageOverride(0);
 }
 
+// Names that differ only in letter case side by side, as a case-sensitive
+// host file system allows: the exact spelling wins; any other spelling
+// takes the first of them in byte order, at every level of the path.
+TEST_F(WinePrefixTest, ExactNameIsPreferredAmongNamesDifferingInCase) {
+  for (const char* folder : {"drive_c/Borland/Bin", "drive_c/BORLAND/Bin", "drive_c/BORLAND/bin", "drive_c/Borland/BIN"})
+    e2e::MakeDirs(dir_ / folder);
+  const struct {
+    const char* path;
+    const char* expected;  // below dosdevices/c:
+  } cases[] = {
+      {"C:\\Borland", "/Borland"},
+      {"C:\\BORLAND", "/BORLAND"},
+      {"C:\\borland", "/BORLAND"},
+      {"C:\\bORLAND", "/BORLAND"},
+      {"C:\\Borland\\Bin\\x", "/Borland/Bin/x"},
+      {"C:\\Borland\\bin", "/Borland/BIN"},
+      {"C:\\BORLAND\\bin", "/BORLAND/bin"},
+      {"C:\\BORLAND\\BIN", "/BORLAND/Bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Map(c.path, "outside"), C(c.expected)) << c.path;
+}
+
 TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
   EXPECT_EQ(Map("\\Source\\x", "outside"), dir_ / "dosdevices/z:/Source/x");
   EXPECT_EQ(Map("Sub\\x.pas", "outside"), dir_ / "outside/Sub/x.pas");
+}
+
+// Drives nested in one another: a rooted path is on the drive whose top
+// holds the current directory most closely, and a drive's top holds only
+// the folders below it, not a sibling whose name begins like it.
+TEST_F(WinePrefixTest, RootedPathIsOnTheInnermostDriveOfTheCurrentDirectory) {
+  e2e::MakeDirs(dir_ / "drive_c/work/deep/er");
+  e2e::MakeDirs(dir_ / "drive_c/workshop");
+  ASSERT_EQ(symlink("../drive_c/work", (dir_ / "dosdevices/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive_c/work/deep", (dir_ / "dosdevices/e:").c_str()), 0);
+  const struct {
+    const char* cwd;
+    const char* drive;  // the host top of the drive the path is on
+  } cases[] = {
+      {"outside", "dosdevices/z:"},
+      {"drive_c", "dosdevices/c:"},
+      {"drive_c/work", "dosdevices/d:"},
+      {"drive_c/work/deep", "dosdevices/e:"},
+      {"drive_c/work/deep/er", "dosdevices/e:"},
+      {"drive_c/workshop", "dosdevices/c:"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Map("\\x", c.cwd), dir_ / (std::string(c.drive) + "/x")) << c.cwd;
+  // A drive-relative path goes on from the current directory only on its
+  // own drive.
+  EXPECT_EQ(Map("D:x", "drive_c/work/deep"), dir_ / "dosdevices/d:/x");
+  EXPECT_EQ(Map("E:x", "drive_c/work/deep/er"), dir_ / "dosdevices/e:/er/x");
+  EXPECT_EQ(Map("D:x", "drive_c/workshop"), dir_ / "dosdevices/d:/x");
 }
 
 TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
@@ -93,6 +145,29 @@ TEST(CodePageConversion, UnmappedCharactersBecomeQuestionMarks) {
   EXPECT_EQ(UnicodeToAnsi(U"a\u3042\u0100"), "a\x82\xa0?");
   EXPECT_EQ(AnsiToUnicode("a\x82\xa0"), U"a\u3042");
   SetAnsiCodePageOverride(0);
+}
+
+// UTF-8 at both sides of each length boundary; what is no Unicode scalar
+// (a surrogate, beyond U+10FFFF) becomes U+FFFD.
+TEST(CodePageConversion, Utf8AtTheLengthBoundaries) {
+  const struct {
+    char32_t c;
+    const char* utf8;
+  } cases[] = {
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xD7FF, "\xed\x9f\xbf"},
+      {0xD800, "\xef\xbf\xbd"},
+      {0xDFFF, "\xef\xbf\xbd"},
+      {0xE000, "\xee\x80\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+      {0x110000, "\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8FromUnicode(std::u32string(1, c.c)), c.utf8) << std::hex << static_cast<uint32_t>(c.c);
 }
 
 #endif

@@ -17,11 +17,17 @@ command -v clang++-14 >/dev/null || packages+=(clang-14)
 dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || packages+=(libclang-rt-14-dev)
 command -v llvm-symbolizer-14 >/dev/null || packages+=(llvm-14)
 command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ] || packages+=(locales)
+# Wine with both loaders: the Windows lane runs in a 64-bit prefix (WoW64),
+# as most users run the 32-bit executables, and in a 32-bit-only one.
 i386=0
 if ! dpkg -s wine32:i386 >/dev/null 2>&1 || ! command -v wine >/dev/null; then
   packages+=(wine wine32:i386)
   dpkg --print-foreign-architectures | grep -qx i386 || i386=1
 fi
+# Debian's wine64 puts its loader in /usr/lib/wine, not on PATH; "wine"
+# starts it for a 64-bit prefix.
+wine64_installed() { dpkg-query -W -f='${db:Status-Abbrev}' wine64 2>/dev/null | grep -q '^ii'; }
+wine64_installed || packages+=(wine64)
 
 if [ ${#packages[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
@@ -47,6 +53,7 @@ fi
 for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
 done
+wine64_installed || { echo "install-deps: package wine64 is still missing" >&2; exit 1; }
 # The fuzzer runtime must link: a package split or a missing runtime would
 # otherwise only show as a failed build of the fuzz lane.
 fuzz_check=$(mktemp -d)

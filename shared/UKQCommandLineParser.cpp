@@ -1,10 +1,8 @@
 #include "shared/UKQCommandLineParser.h"
 
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 
-#include "platform/dbcs.h"
 #include "platform/locale_compare.h"
 #include "platform/messages.h"
 
@@ -95,8 +93,9 @@ void TCommandLineParser::Parse(std::string_view cmdline) {
   const char* pos = NextParam(text.c_str(), param);
   for (int i = 1; i <= count; ++i) {
     pos = NextParam(pos, param);
-    const auto first = static_cast<uint8_t>(param.empty() ? 0 : param[0]);
-    const bool is_switch = !param.empty() && !rtl::IsDBCSLeadByte(first) && (first == '-' || first == '/');
+    // No code page has "-" or "/" as a lead byte, so a first byte that is
+    // one of them is never the start of a double-byte character.
+    const bool is_switch = !param.empty() && (param[0] == '-' || param[0] == '/');
     if (is_switch) param.erase(0, 1);
     HandleParam(param, is_switch, i == count);
   }

@@ -41,6 +41,7 @@ TEST(Tokenizer, SplitsCommandLines) {
       {"\"C:\\Program Files\\Demo\\prog.exe\" x", {"C:\\Program Files\\Demo\\prog.exe", "x"}},
       {"prog x\"\"y", {"prog", "xy"}},
       {"prog \xE4\x80\xFF \x81\x40", {"prog", "\xE4\x80\xFF", "\x81\x40"}},
+      {"prog !a\x7f ! \x21\x20\x21", {"prog", "!a\x7f", "!", "!", "!"}},  // 33, the first parameter byte
       {"prog a\0b c"s, {"prog", "a"}},  // the text ends at its first NUL
       {"  \"\" prog  x  ", {"prog", "x"}},
       {"prog " + long_param + " \"" + long_quoted + "\"", {"prog", long_param, long_quoted}},

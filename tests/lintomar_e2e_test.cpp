@@ -315,6 +315,39 @@ TEST(LintomarE2E, Driver) {
   });
 }
 
+// The debug pause as a user at the console meets it: the prompt must be on
+// the screen while the tool waits for ENTER, after the usage text, after a
+// merge and after a failure alike; the answer is sent only once the prompt
+// has been shown and the tool has gone quiet.
+TEST(LintomarE2E, DebugPauseShowsItsPromptBeforeItWaits) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+    int exit_code;
+  } cases[] = {
+      {"usage", {"/d"}, kUsage + kPrompt, 0},
+      {"merge", {"/d", "de.csv", "app.drc"}, kListingOfCsv + kPrompt, 0},
+      {"failure", {"/d", "empty.csv", "app.drc"}, Error("No translations") + kPrompt, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::TempDir dir;
+    SetUpFolder(dir, {File("de.csv", kCsv), File("empty.csv", "; nothing\r\n"), File("app.drc", kDrc)});
+    std::vector<std::string> command = Tool();
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    e2e::RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"LC_ALL", "C"}};
+    options.replies = {{kPrompt, "\r\n"}};
+    const e2e::RunResult r = e2e::Run(command, options);
+    EXPECT_EQ(r.replies_sent, 1u) << "the prompt was not shown while the tool waited";
+    EXPECT_FALSE(r.ran_ahead);
+    EXPECT_EQ(Printable(r.out), Printable(c.out));
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
+}
+
 // ---- Translation table and merge -------------------------------------------
 
 TEST(LintomarE2E, TableAndMerge) {
@@ -815,6 +848,15 @@ TEST(LintomarE2E, OutputsNeverOverwriteInputsOrEachOther) {
           .Args({"de.csv", "ERRORDRC"})
           .Out(Error("Refusing to write 'ERRORDRC.txt': the merged output and the error log would be one file"))
           .Exit(1),
+      Case("the current folder under another name is the same folder")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("ERRORDRC", kDrc)})
+          .Args({"de.csv", "sub/../ERRORDRC"})
+          .Out(Error("Refusing to write 'sub/../ERRORDRC.txt': the merged output and the error log would be one file"))
+          .Exit(1),
+      Case("DRC named errordrc in another folder: its output is another file than the log")
+          .Files({File("de.csv", kCsv), Folder("sub"), File("sub/ERRORDRC", kDrc)})
+          .Args({"de.csv", "sub/ERRORDRC"})
+          .Creates({{"sub/ERRORDRC.txt", kMerged}, {"errordrc.txt", kLog}}),
       Case("output and error log links to one file")
           .Files({File("de.csv", kCsv), File("app.drc", kDrc), File("x", "keep"), Symlink("app.drc.txt", "x"),
                   Symlink("errordrc.txt", "x")})

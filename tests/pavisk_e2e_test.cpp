@@ -55,6 +55,11 @@ struct Value {
   bool is_text = true;  // false: a number
 };
 
+// The two views of the registry of a 64-bit prefix: the 32-bit one, where
+// Delphi 3's installer writes (Software\Wow6432Node in the 64-bit view), and
+// the 64-bit one.
+enum class View { ThirtyTwoBit, SixtyFourBit };
+
 // Quoted as system.reg quotes texts; bytes from 0xA0 on stand for the same
 // Unicode characters.
 std::string RegQuoted(const std::string& text) {
@@ -116,6 +121,7 @@ class World {
   }
 
   ~World() {
+    if (!refused_.empty()) AllowWrites();
     if (!UnderWine()) return;
     RemoveKey();
     std::error_code ec;
@@ -145,29 +151,37 @@ class World {
     return root;
   }
 
-  // Sets the key in the 32-bit view, where Delphi 3's installer writes it;
-  // with sixty_four_bit, only in the 64-bit view.
-  void SetKey(const std::vector<Value>& values, bool sixty_four_bit = false) {
+  // Sets the key in the 32-bit view, where Delphi 3's installer writes it,
+  // or only in the 64-bit view.
+  void SetKey(const std::vector<Value>& values, View view = View::ThirtyTwoBit) { SetKeyInViews({{view, values}}); }
+
+  // Sets the key with its own values in each view given, and in no other.
+  void SetKeyInViews(const std::vector<std::pair<View, std::vector<Value>>>& views) {
     if (UnderWine()) {
       if (!views_set_.empty()) RemoveKey();
-      views_set_.push_back(sixty_four_bit ? "/reg:64" : "/reg:32");
-      for (const Value& v : values) {
-        const auto r = e2e::Run({Tool()[0], "reg", "add", std::string("HKLM\\") + kKey, "/v", v.name, "/t",
-                                 v.is_text ? "REG_SZ" : "REG_DWORD", "/d", Utf8FromLatin1(v.data), "/f",
-                                 sixty_four_bit ? "/reg:64" : "/reg:32"});
-        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+      for (const auto& [view, values] : views) {
+        const char* flag = view == View::SixtyFourBit ? "/reg:64" : "/reg:32";
+        views_set_.push_back(flag);
+        for (const Value& v : values) {
+          const auto r = e2e::Run({Tool()[0], "reg", "add", std::string("HKLM\\") + kKey, "/v", v.name, "/t",
+                                   v.is_text ? "REG_SZ" : "REG_DWORD", "/d", Utf8FromLatin1(v.data), "/f", flag});
+          ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        }
       }
       return;
     }
     std::string reg = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n\n";
     reg += "[Software\\\\Classes] 1700000000\n#time=1da0000000000000\n\n";
-    reg += sixty_four_bit ? "[Software\\\\Borland\\\\Delphi\\\\3.0] 1700000000\n"
-                          : "[Software\\\\Wow6432Node\\\\Borland\\\\Delphi\\\\3.0] 1700000000\n";
-    reg += "#time=1da0000000000000\n";
-    for (const Value& v : values) {
-      reg += RegQuoted(v.name) + "=" + (v.is_text ? RegQuoted(v.data) : "dword:" + v.data) + "\n";
+    for (const auto& [view, values] : views) {
+      reg += view == View::SixtyFourBit ? "[Software\\\\Borland\\\\Delphi\\\\3.0] 1700000000\n"
+                                        : "[Software\\\\Wow6432Node\\\\Borland\\\\Delphi\\\\3.0] 1700000000\n";
+      reg += "#time=1da0000000000000\n";
+      for (const Value& v : values) {
+        reg += RegQuoted(v.name) + "=" + (v.is_text ? RegQuoted(v.data) : "dword:" + v.data) + "\n";
+      }
+      reg += "\n";
     }
-    WriteSystemReg(reg + "\n");
+    WriteSystemReg(reg);
   }
 
   bool ThirtyTwoBitPrefix() const {
@@ -220,6 +234,24 @@ class World {
     return e2e::Run(command, options);
   }
 
+  // Makes a folder of the area refuse new files to the tool, as a folder
+  // that only administrators may write to refuses them to a user: without
+  // write permission for an ordinary user, or immutable for root (who
+  // ignores permissions). False when the file system cannot do it.
+  bool RefuseWrites(const std::string& below) {
+    refused_ = Host(below);
+    if (::geteuid() != 0) return ::chmod(refused_.c_str(), 0555) == 0;
+    return e2e::Run({"chattr", "+i", refused_}).exit_code == 0;
+  }
+  void AllowWrites() {
+    if (::geteuid() != 0) {
+      ::chmod(refused_.c_str(), 0755);
+    } else {
+      e2e::Run({"chattr", "-i", refused_});
+    }
+    refused_.clear();
+  }
+
   // Names in a folder of the area: a temporary file left behind shows here.
   std::vector<std::string> Files(const std::string& below) const {
     std::vector<std::string> names;
@@ -235,6 +267,7 @@ class World {
   std::string prefix_;
   std::string area_host_, area_win_;
   std::string link_, drive_link_;
+  std::string refused_;  // the host folder that RefuseWrites made refuse new files
   std::vector<std::string> views_set_;  // under Wine: the registry views the key was set in
   int lock_ = -1;
 };
@@ -346,17 +379,36 @@ TEST(PaviskE2E, MissingKeyIsReportedNotCreatedAndEndsWithStatusOne) {
   EXPECT_FALSE(e2e::Exists(world.Host(kDest)));
 }
 
+// A 32-bit program on 64-bit Windows sees the 32-bit view of the registry
+// only: a key that a 64-bit program wrote in its own view is not found, and
+// where both views hold the key, the 32-bit view's values are used.
 TEST(PaviskE2E, KeyOnlyInTheSixtyFourBitViewCannotOpen) {
   World world;
   if (world.ThirtyTwoBitPrefix()) GTEST_SKIP() << "a 32-bit Wine prefix has one view of the registry only";
   world.Install();
-  world.SetKey({{"RootDir", world.Win(kRoot)}, {"Version", "Client/Server"}}, /*sixty_four_bit=*/true);
+  world.SetKey({{"RootDir", world.Win(kRoot)}, {"Version", "Client/Server"}}, View::SixtyFourBit);
   const auto r = world.Run("\n\n");
   EXPECT_EQ(r.out, std::string(kIntroduction) +
                        "Can't open registry:\r\n"
                        "  HKEY_LOCAL_MACHINE\\Software\\Borland\\Delphi\\3.0\r\n" +
                        kExitPrompt);
   EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{});
+}
+
+TEST(PaviskE2E, KeyInBothViewsIsReadFromTheThirtyTwoBitView) {
+  World world;
+  if (world.ThirtyTwoBitPrefix()) GTEST_SKIP() << "a 32-bit Wine prefix has one view of the registry only";
+  const std::string other = "Program Files (x64)\\Borland\\Delphi 3";
+  const std::string other_root = world.Install(other, "unit Other;\r\n");
+  const std::string root = world.Install();
+  world.SetKeyInViews({{View::SixtyFourBit, {{"RootDir", other_root}, {"Version", "Professional"}}},
+                       {View::ThirtyTwoBit, {{"RootDir", root}, {"Version", "Client/Server"}}}});
+  const auto r = world.Run("\n\n\n");
+  EXPECT_EQ(r.out, NormalRun("Client/Server", root));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(e2e::ReadFile(world.Host(kDest)), std::string("{$WEAKPACKAGEUNIT}") + kUnit);
+  EXPECT_EQ(world.Files(other + "\\Lib\\Delphi2"), std::vector<std::string>{});
 }
 
 TEST(PaviskE2E, ThirtyTwoBitPrefixHoldsTheKeyWhereItIsNamed) {
@@ -477,6 +529,33 @@ TEST(PaviskE2E, ReadOnlyDestinationIsKept) {
   EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
 }
 
+// Without elevation, Windows refuses a user new files in a folder under
+// Program Files; the tool says what to do instead of failing obscurely, and
+// the old destination stays.
+TEST(PaviskE2E, DestinationFolderThatRefusesNewFilesAsksForAnAdministrator) {
+  World world;
+  const std::string root = world.Install();
+  e2e::WriteFile(world.Host(kDest), "old destination");
+  if (!world.RefuseWrites(kRoot + "\\Lib\\Delphi2")) GTEST_SKIP() << "chattr +i does not work on this file system";
+  const auto r = world.Run("\n\n\n");
+  const std::string advice = "; run Pavisk as administrator to write to this folder";
+  // The system words the refusal itself (Windows: access denied; POSIX:
+  // permission denied, or not permitted for an immutable folder).
+  const size_t line = r.out.find("Exception - ");
+  ASSERT_NE(line, std::string::npos) << r.out;
+  const std::string failure = r.out.substr(line, r.out.find("\r\n", line) - line);
+  const std::string start = "Exception - Cannot create \"" + root + "\\Lib\\Delphi2\\ole2.pas\": ";
+  EXPECT_EQ(failure.substr(0, start.size()), start);
+  EXPECT_GT(failure.size(), start.size() + advice.size());
+  EXPECT_EQ(failure.substr(failure.size() - advice.size()), advice);
+  EXPECT_EQ(failure.find(".;"), std::string::npos) << "the reason's own full stop goes before the advice";
+  EXPECT_EQ(r.out, FailedRun(root, failure.substr(std::string("Exception - ").size())));
+  EXPECT_EQ(r.exit_code, 1);
+  world.AllowWrites();
+  EXPECT_EQ(e2e::ReadFile(world.Host(kDest)), "old destination");
+  EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
+}
+
 TEST(PaviskE2E, DestinationThatIsTheSourceThroughALinkIsRefused) {
   World world;
   const std::string root = world.Install();
@@ -488,6 +567,24 @@ TEST(PaviskE2E, DestinationThatIsTheSourceThroughALinkIsRefused) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(e2e::ReadFile(world.Host(kSource)), kUnit);
   EXPECT_EQ(world.Files(kRoot + "\\Source\\Rtl\\Win"), std::vector<std::string>{"ole2.pas"});
+}
+
+TEST(PaviskE2E, DestinationThatIsAFolderIsKeptAndNoTemporaryFileIsLeft) {
+  World world;
+  const std::string root = world.Install();
+  e2e::MakeDirs(world.Host(kDest + "\\inside"));
+  const auto r = world.Run("\n\n\n");
+  const std::string expected =
+      FailedRun(root, "Cannot replace \"" + root + "\\Lib\\Delphi2\\ole2.pas\": Is a directory");
+  if (UnderWine()) {
+    EXPECT_EQ(WithoutSystemReason(r.out), WithoutSystemReason(expected));
+  } else {
+    EXPECT_EQ(r.out, expected);
+  }
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(world.Files(kRoot + "\\Lib\\Delphi2"), std::vector<std::string>{"ole2.pas"});
+  EXPECT_EQ(world.Files(kDest), std::vector<std::string>{"inside"});
+  EXPECT_EQ(e2e::ReadFile(world.Host(kSource)), kUnit);
 }
 
 TEST(PaviskE2E, FailedCopyKeepsTheOldDestination) {
