@@ -25,7 +25,7 @@ class WinePrefixTest : public ::testing::Test {
   void SetUp() override {
     e2e::MakeDirs(dir_ / "dosdevices");
     e2e::MakeDirs(dir_ / "drive_c/Program Files/Borland/Delphi 3");
-    e2e::MakeDirs(dir_ / "drive_c/work");
+    e2e::MakeDirs(dir_ / "drive_c/proj");
     e2e::MakeDirs(dir_ / "drive_c/D\xc3\xa9lphi");
     e2e::MakeDirs(dir_ / "outside");
     ASSERT_EQ(symlink("../drive_c", (dir_ / "dosdevices/c:").c_str()), 0);
@@ -55,7 +55,7 @@ TEST_F(WinePrefixTest, MapsDrivePathsFindingNamesIgnoringCase) {
       {"C:\\..\\..\\Program Files", "outside", "/Program Files"},
       {"C:", "outside", ""},
       // A rooted path without a drive is on the drive of the current directory.
-      {"\\Program Files\\Borland", "drive_c/work", "/Program Files/Borland"},
+      {"\\Program Files\\Borland", "drive_c/proj", "/Program Files/Borland"},
       // A drive-relative path starts at the current directory on that drive.
       {"C:borland", "drive_c/Program Files", "/Program Files/Borland"},
       {"C:Program Files", "outside", "/Program Files"},
@@ -101,27 +101,27 @@ TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
 // holds the current directory most closely, and a drive's top holds only
 // the folders below it, not a sibling whose name begins like it.
 TEST_F(WinePrefixTest, RootedPathIsOnTheInnermostDriveOfTheCurrentDirectory) {
-  e2e::MakeDirs(dir_ / "drive_c/work/deep/er");
-  e2e::MakeDirs(dir_ / "drive_c/workshop");
-  ASSERT_EQ(symlink("../drive_c/work", (dir_ / "dosdevices/d:").c_str()), 0);
-  ASSERT_EQ(symlink("../drive_c/work/deep", (dir_ / "dosdevices/e:").c_str()), 0);
+  e2e::MakeDirs(dir_ / "drive_c/proj/deep/er");
+  e2e::MakeDirs(dir_ / "drive_c/projects");
+  ASSERT_EQ(symlink("../drive_c/proj", (dir_ / "dosdevices/d:").c_str()), 0);
+  ASSERT_EQ(symlink("../drive_c/proj/deep", (dir_ / "dosdevices/e:").c_str()), 0);
   const struct {
     const char* cwd;
     const char* drive;  // the host top of the drive the path is on
   } cases[] = {
       {"outside", "dosdevices/z:"},
       {"drive_c", "dosdevices/c:"},
-      {"drive_c/work", "dosdevices/d:"},
-      {"drive_c/work/deep", "dosdevices/e:"},
-      {"drive_c/work/deep/er", "dosdevices/e:"},
-      {"drive_c/workshop", "dosdevices/c:"},
+      {"drive_c/proj", "dosdevices/d:"},
+      {"drive_c/proj/deep", "dosdevices/e:"},
+      {"drive_c/proj/deep/er", "dosdevices/e:"},
+      {"drive_c/projects", "dosdevices/c:"},
   };
   for (const auto& c : cases) EXPECT_EQ(Map("\\x", c.cwd), dir_ / (std::string(c.drive) + "/x")) << c.cwd;
   // A drive-relative path goes on from the current directory only on its
   // own drive.
-  EXPECT_EQ(Map("D:x", "drive_c/work/deep"), dir_ / "dosdevices/d:/x");
-  EXPECT_EQ(Map("E:x", "drive_c/work/deep/er"), dir_ / "dosdevices/e:/er/x");
-  EXPECT_EQ(Map("D:x", "drive_c/workshop"), dir_ / "dosdevices/d:/x");
+  EXPECT_EQ(Map("D:x", "drive_c/proj/deep"), dir_ / "dosdevices/d:/x");
+  EXPECT_EQ(Map("E:x", "drive_c/proj/deep/er"), dir_ / "dosdevices/e:/er/x");
+  EXPECT_EQ(Map("D:x", "drive_c/projects"), dir_ / "dosdevices/d:/x");
 }
 
 TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
@@ -134,7 +134,7 @@ TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
   EXPECT_THROW(WinePathMapper("", dir_.path()).ToFilePath("C:\\x"), Exception);
   ASSERT_EQ(unlink((dir_ / "dosdevices/z:").c_str()), 0);
   EXPECT_THROW(Map("\\Source\\x", "outside"), Exception);
-  EXPECT_EQ(Map("\\Source\\x", "drive_c/work"), C("/Source/x"));
+  EXPECT_EQ(Map("\\Source\\x", "drive_c/proj"), C("/Source/x"));
 }
 
 TEST(CodePageConversion, UnmappedCharactersBecomeQuestionMarks) {
