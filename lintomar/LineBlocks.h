@@ -25,7 +25,9 @@ struct TBlockSettings {
 };
 
 // About 128 KiB blocks; a worker for each processor the process may use, at
-// most 8, none on one processor; the first blocks of a text alone.
+// most 4 (the merge is bound by memory: more workers add memory and
+// processor time, not speed), none on one processor; the first blocks of a
+// text alone.
 TBlockSettings DefaultBlockSettings();
 
 // Calls on_line for each line of a block of whole lines (a block that
