@@ -58,9 +58,11 @@ class TDrcBody {
 // lines with their line ends, bytes that copy would have written.
 template <class Copy, class CopyLines>
 void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
-  for (;;) {
+  // The run of define and blank lines at the start of what is read ahead;
+  // false when there is none.
+  auto copy_run = [&] {
     const std::string_view ahead = input.PeekLines();
-    if (ahead.empty()) break;
+    if (ahead.empty()) return false;
     size_t run = 0;
     long count = 0;
     for (;;) {
@@ -73,11 +75,15 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
       run = end + 1;
       ++count;
     }
-    if (run == 0) break;
+    if (run == 0) return false;
     copy_lines(ahead.substr(0, run), count);
     input.Skip(run);
-  }
-  while (!input.Eof()) {
+    return true;
+  };
+  for (;;) {
+    while (copy_run()) {
+    }
+    if (input.Eof()) return;
     std::string_view line = input.ReadLineView();
     copy(line);
     if (IsDefineLine(line) || IsBlankLine(line)) continue;

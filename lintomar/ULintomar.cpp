@@ -73,7 +73,7 @@ struct TCsvBlock {
   // thread_local objects: with the Windows toolchain's threads, destructors
   // of thread_local objects may run after the thread's storage was freed.
   TRecordFields fields{0, 0};
-  std::string folded, decoded;
+  std::string decoded;
 
   void Clear() {
     bytes.clear();
