@@ -49,12 +49,19 @@ bool TCsvDecoder::Decode(std::string_view& line, long line_number, std::string& 
 
 TCsvFile OpenCsvFile(const std::string& FileName, int code_page) {
   std::unique_ptr<rtl::File> file = rtl::OpenFileRead(FileName);
+  // The mark is looked at where the file lies mapped, or read.
+  const std::shared_ptr<rtl::MappedFile> mapping = file->Map();
   char mark[3];
   size_t got = 0;
-  while (got < sizeof mark) {
-    const size_t n = file->Read(mark + got, sizeof mark - got);
-    if (n == 0) break;
-    got += n;
+  if (mapping != nullptr) {
+    got = std::min(sizeof mark, mapping->Bytes().size());
+    std::memcpy(mark, mapping->Bytes().data(), got);
+  } else {
+    while (got < sizeof mark) {
+      const size_t n = file->Read(mark + got, sizeof mark - got);
+      if (n == 0) break;
+      got += n;
+    }
   }
   const std::string_view start(mark, got);
   TCsvFile csv;
@@ -64,10 +71,15 @@ TCsvFile OpenCsvFile(const std::string& FileName, int code_page) {
     std::string probe;
     if (rtl::Utf8ToCodePage("", code_page, probe).status == rtl::CodePageConversion::kNoConverter)
       throw rtl::Exception(NoConverterText(FileName, code_page));
-    csv.reader = rtl::MakeLineReader(std::move(file));
+    csv.reader = mapping != nullptr ? rtl::MakeMappedLineReader(std::move(file), mapping, got)
+                                    : rtl::MakeLineReader(std::move(file));
     return csv;
   }
   if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") throw rtl::Exception(Utf16CsvText(FileName));
-  csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), std::string(start)));
+  if (mapping != nullptr) {
+    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, 0);
+  } else {
+    csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), std::string(start)));
+  }
   return csv;
 }

@@ -78,6 +78,7 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
     if (run == 0) return false;
     copy_lines(ahead.substr(0, run), count);
     input.Skip(run);
+    input.Release(ahead.substr(0, run));
     return true;
   };
   for (;;) {

@@ -55,8 +55,8 @@ void ForEachLine(std::string_view block, OnLine on_line) {
 // thread, in the order of the blocks. A text of a single block, its first
 // settings.alone blocks, and all blocks under settings without workers are
 // worked on the calling thread alone. A block stays as read until its
-// finish has run. A failure of work,
-// finish or a read ends the run where the same work done one block after
+// finish has run; then it is released (LineReader::Release). A failure of
+// work, finish or a read ends the run where the same work done one block after
 // another would have failed; blocks after it are dropped, and the failure
 // travels on once the workers have stopped.
 template <class Result, class Work, class Finish>
@@ -77,12 +77,15 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
     first.result.Clear();
     work(first.block, first.result);
     finish(first.result);
+    input.Release(first.block);
   }
 
   const size_t ring = 2 * static_cast<size_t>(settings.workers);
   std::vector<Job> jobs(ring);
+  // The block lies in its storage, or where the reader keeps it (a mapping).
+  const bool in_storage = first.block.data() == first.storage.data();
   jobs[0].storage.swap(first.storage);
-  jobs[0].block = std::string_view(jobs[0].storage.data(), first.block.size());
+  jobs[0].block = in_storage ? std::string_view(jobs[0].storage.data(), first.block.size()) : first.block;
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
@@ -166,6 +169,7 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
     }
     if (job.failure) std::rethrow_exception(job.failure);
     finish(job.result);
+    input.Release(job.block);
     ++finished;
   }
   if (read_failure) std::rethrow_exception(read_failure);

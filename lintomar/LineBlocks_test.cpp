@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -123,21 +124,29 @@ std::vector<std::string> Prefix(const std::vector<std::string>& blocks, size_t n
   return std::vector<std::string>(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+// Over a reader that reads into the blocks' storage, and over one that gives
+// them where they lie in a mapped file.
 TEST(ForEachLineBlock, FinishesEveryBlockInOrder) {
   const std::string text = ManyLines();
-  for (const auto& c : kSettings) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::string> expected = BlocksOf(text, c.settings.block_size);
-    rtl::StringLineReader input(text);
-    const RunOutcome outcome = RunBlocks(input, c.settings, [](std::string_view block) { Delay(block, 50); });
-    EXPECT_EQ(outcome.failure, "");
-    EXPECT_EQ(outcome.finished, expected);
-    std::string joined;
-    for (const auto& block : outcome.finished) joined += block;
-    EXPECT_EQ(joined, text);
-    // Without workers, or with one block, nothing runs on another thread.
-    if (c.settings.workers < 2 || expected.size() == 1) {
-      for (const auto& id : outcome.worked_on) EXPECT_EQ(id, std::this_thread::get_id());
+  std::vector<SettingsCase> settings = kSettings;
+  settings.push_back({"5 bytes, 4 workers, 3 blocks alone", {5, 4, 3}});
+  for (const auto& c : settings) {
+    for (const bool mapped : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (mapped ? ", mapped" : ""));
+      const std::vector<std::string> expected = BlocksOf(text, c.settings.block_size);
+      std::unique_ptr<rtl::LineReader> input =
+          mapped ? rtl::MakeLineReader(rtl::MakeMemoryFile(text, "memory", true))
+                 : std::make_unique<rtl::StringLineReader>(text);
+      const RunOutcome outcome = RunBlocks(*input, c.settings, [](std::string_view block) { Delay(block, 50); });
+      EXPECT_EQ(outcome.failure, "");
+      EXPECT_EQ(outcome.finished, expected);
+      std::string joined;
+      for (const auto& block : outcome.finished) joined += block;
+      EXPECT_EQ(joined, text);
+      // Without workers, or with one block, nothing runs on another thread.
+      if (c.settings.workers < 2 || expected.size() == 1) {
+        for (const auto& id : outcome.worked_on) EXPECT_EQ(id, std::this_thread::get_id());
+      }
     }
   }
 }

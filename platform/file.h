@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/exceptions.h"
 
@@ -31,6 +32,20 @@ class EFileError : public Exception {
   bool access_denied_;
 };
 
+// The bytes of a whole file mapped into memory for reading, so that they are
+// read where the system caches them, without a copy. Valid while the object
+// lives, also after the file was closed. On POSIX the file must not be cut
+// short by another program meanwhile (the read of a page beyond its new end
+// would end the process); on Windows the system refuses such a cut.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual std::string_view Bytes() const = 0;
+  // The bytes before end will not be read again soon: the system may drop
+  // them from the process's memory (a later read brings them back).
+  virtual void Release(size_t end) = 0;
+};
+
 class File {
  public:
   virtual ~File() = default;
@@ -43,6 +58,10 @@ class File {
   virtual void Close() = 0;
   // The name used in messages: the path, or "standard input"/"standard output".
   virtual const std::string& Name() const = 0;
+  // The whole file mapped for reading, for a file not read yet: nullptr
+  // when it cannot be (not a regular file, empty, too large for the address
+  // space), and the file is then read as before.
+  virtual std::shared_ptr<MappedFile> Map() { return nullptr; }
 };
 
 // Opens an existing file for reading. With deny_write, other processes may

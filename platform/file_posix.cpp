@@ -3,8 +3,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #include "platform/file.h"
 
@@ -18,6 +22,26 @@ std::string Reason(int err) { return strerror(err); }
 EFileError Failed(FileOp op, const std::string& path, int err) {
   return EFileError(op, path, Reason(err), err == EACCES || err == EPERM);
 }
+
+// A private read-only mapping. Released bytes are dropped in whole pages.
+class PosixMapping : public MappedFile {
+ public:
+  PosixMapping(char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  ~PosixMapping() override { munmap(bytes_, size_); }
+  std::string_view Bytes() const override { return std::string_view(bytes_, size_); }
+  void Release(size_t end) override {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t upto = std::min(end, size_) / page * page;
+    if (upto <= released_) return;
+    madvise(bytes_ + released_, upto - released_, MADV_DONTNEED);  // advice: a refusal only costs memory
+    released_ = upto;
+  }
+
+ private:
+  char* bytes_;
+  size_t size_;
+  size_t released_ = 0;
+};
 
 class PosixFile : public File {
  public:
@@ -55,6 +79,16 @@ class PosixFile : public File {
   }
 
   const std::string& Name() const override { return name_; }
+
+  std::shared_ptr<MappedFile> Map() override {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
+    if (static_cast<unsigned long long>(st.st_size) > SIZE_MAX / 2) return nullptr;
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (bytes == MAP_FAILED) return nullptr;
+    return std::make_shared<PosixMapping>(static_cast<char*>(bytes), size);
+  }
 
  private:
   int fd_;

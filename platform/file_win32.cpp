@@ -2,6 +2,8 @@
 // handles, so nothing is translated: "\r\n" stays two bytes.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "platform/file.h"
 
 namespace rtl {
@@ -29,6 +31,20 @@ std::string LastReason() { return Reason(GetLastError()); }
 EFileError Failed(FileOp op, const std::string& path, DWORD err) {
   return EFileError(op, path, Reason(err), err == ERROR_ACCESS_DENIED);
 }
+
+// A read-only view of a whole file. Release asks nothing of the system: the
+// working set is the system's to trim.
+class Win32Mapping : public MappedFile {
+ public:
+  Win32Mapping(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  ~Win32Mapping() override { UnmapViewOfFile(bytes_); }
+  std::string_view Bytes() const override { return std::string_view(bytes_, size_); }
+  void Release(size_t) override {}
+
+ private:
+  const char* bytes_;
+  size_t size_;
+};
 
 class Win32File : public File {
  public:
@@ -75,6 +91,20 @@ class Win32File : public File {
   }
 
   const std::string& Name() const override { return name_; }
+
+  std::shared_ptr<MappedFile> Map() override {
+    if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr || GetFileType(handle_) != FILE_TYPE_DISK) return nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_, &size) || size.QuadPart <= 0) return nullptr;
+    // A view takes address space: a file of more than a quarter of it is read.
+    if (static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX / 4) return nullptr;
+    const HANDLE mapping = CreateFileMappingA(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr) return nullptr;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);  // the view keeps the mapping
+    if (view == nullptr) return nullptr;
+    return std::make_shared<Win32Mapping>(static_cast<const char*>(view), static_cast<size_t>(size.QuadPart));
+  }
 
  private:
   HANDLE handle_;

@@ -150,6 +150,92 @@ class BufferedLineReader : public LineReader {
   bool at_end_ = false;
 };
 
+// Lines handed out where they lie in a mapped file: nothing is copied, and
+// every view stays valid while the reader lives. The bytes the caller is done
+// with are released to the system in steps, so that a large file does not
+// stay in memory as a whole.
+class MappedLineReader : public LineReader {
+ public:
+  MappedLineReader(std::unique_ptr<File> file, std::shared_ptr<MappedFile> mapping, size_t offset)
+      : file_(std::move(file)), mapping_(std::move(mapping)), bytes_(mapping_->Bytes()), pos_(std::min(offset, bytes_.size())) {}
+
+  bool Eof() override { return pos_ == bytes_.size(); }
+
+  std::string_view ReadLineView() override {
+    const size_t n = bytes_.size() - pos_;
+    const void* nl = std::memchr(bytes_.data() + pos_, '\n', n);
+    if (nl == nullptr) {  // the last line has no line end
+      const std::string_view line = bytes_.substr(pos_);
+      pos_ = bytes_.size();
+      return line;
+    }
+    const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - bytes_.data()) - pos_;
+    std::string_view line = bytes_.substr(pos_, length);
+    pos_ += length + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+
+  void ReadLine(std::string& line) override { line.assign(ReadLineView()); }
+
+  bool ReadLines(std::string& block, size_t size) override {
+    block.assign(ReadBlock(block, size));
+    return !block.empty();
+  }
+
+  // The block ends at the first line end that brings it to size.
+  std::string_view ReadBlock(std::string&, size_t size) override {
+    const size_t n = bytes_.size() - pos_;
+    const size_t from = size == 0 ? 0 : size - 1;
+    size_t length = n;
+    if (from < n) {
+      const void* nl = std::memchr(bytes_.data() + pos_ + from, '\n', n - from);
+      if (nl != nullptr) length = static_cast<size_t>(static_cast<const char*>(nl) - bytes_.data()) - pos_ + 1;
+    }
+    const std::string_view block = bytes_.substr(pos_, length);
+    pos_ += length;
+    return block;
+  }
+
+  // The whole lines of about the next kPeek bytes (at least one).
+  std::string_view PeekLines() override {
+    constexpr size_t kPeek = 1 << 20;
+    const std::string_view rest = bytes_.substr(pos_);
+    size_t end = rest.substr(0, kPeek).rfind('\n');
+    if (end == std::string_view::npos) end = rest.find('\n', kPeek);
+    if (end == std::string_view::npos) return std::string_view();
+    return rest.substr(0, end + 1);
+  }
+
+  void Skip(size_t n) override { pos_ += std::min(n, bytes_.size() - pos_); }
+
+  void Release(std::string_view done) override {
+    // In steps of a megabyte: each release is a call to the system.
+    constexpr size_t kStep = 1 << 20;
+    if (kept_ || done.data() < bytes_.data() || done.data() > bytes_.data() + bytes_.size()) return;
+    const size_t end = static_cast<size_t>(done.data() - bytes_.data()) + done.size();
+    if (end < released_ + kStep) return;
+    mapping_->Release(end);
+    released_ = end;
+  }
+
+  std::shared_ptr<MappedFile> Keep() override {
+    kept_ = true;
+    return mapping_;
+  }
+
+  const std::string& Name() const override { return file_->Name(); }
+  void Close() override { file_->Close(); }
+
+ private:
+  std::unique_ptr<File> file_;
+  std::shared_ptr<MappedFile> mapping_;
+  std::string_view bytes_;
+  size_t pos_;
+  size_t released_ = 0;
+  bool kept_ = false;
+};
+
 class BufferedLineWriter : public LineWriter {
  public:
   explicit BufferedLineWriter(std::unique_ptr<File> file)
@@ -208,9 +294,25 @@ class BufferedLineWriter : public LineWriter {
   size_t used_ = 0;
 };
 
+// The mapping of a memory file: its text, shared.
+class MemoryMapping : public MappedFile {
+ public:
+  explicit MemoryMapping(std::string content) : content_(std::move(content)) {}
+  std::string_view Bytes() const override { return content_; }
+  void Release(size_t) override {}
+
+ private:
+  std::string content_;
+};
+
 class MemoryFile : public File {
  public:
-  MemoryFile(std::string content, std::string name) : content_(std::move(content)), name_(std::move(name)) {}
+  MemoryFile(std::string content, std::string name, bool mappable)
+      : content_(std::move(content)), name_(std::move(name)), mappable_(mappable) {}
+  std::shared_ptr<MappedFile> Map() override {
+    if (!mappable_ || content_.empty()) return nullptr;
+    return std::make_shared<MemoryMapping>(content_);
+  }
   size_t Read(void* buffer, size_t size) override {
     const size_t n = std::min(size, content_.size() - pos_);
     std::memcpy(buffer, content_.data() + pos_, n);
@@ -225,12 +327,19 @@ class MemoryFile : public File {
   std::string content_;
   size_t pos_ = 0;
   std::string name_;
+  bool mappable_;
 };
 
 }  // namespace
 
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file) {
+  if (std::shared_ptr<MappedFile> mapping = file->Map()) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
   return std::make_unique<BufferedLineReader>(std::move(file));
+}
+
+std::unique_ptr<LineReader> MakeMappedLineReader(std::unique_ptr<File> file, std::shared_ptr<MappedFile> mapping,
+                                                 size_t offset) {
+  return std::make_unique<MappedLineReader>(std::move(file), std::move(mapping), offset);
 }
 
 std::unique_ptr<LineWriter> MakeLineWriter(std::unique_ptr<File> file) {
@@ -251,8 +360,8 @@ LineWriter& StdOutWriter() {
   return *writer;
 }
 
-std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name) {
-  return std::make_unique<MemoryFile>(std::move(content), std::move(name));
+std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name, bool mappable) {
+  return std::make_unique<MemoryFile>(std::move(content), std::move(name), mappable);
 }
 
 StringLineReader::StringLineReader(std::string content, std::string name)

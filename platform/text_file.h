@@ -32,7 +32,8 @@ class LineReader {
   // The same lines read into storage, which keeps its size from read to read
   // so that its bytes are not cleared for every block: the lines are the
   // first bytes of storage, as many as the returned view holds (empty when
-  // no byte is left).
+  // no byte is left). A reader over a mapped file gives them where they lie
+  // instead, and storage is not touched.
   virtual std::string_view ReadBlock(std::string& storage, size_t size) {
     if (!ReadLines(storage, size)) return std::string_view();
     return storage;
@@ -44,6 +45,14 @@ class LineReader {
   // that copy runs of lines as they are.
   virtual std::string_view PeekLines() { return std::string_view(); }
   virtual void Skip(size_t n) { (void)n; }
+  // The caller is done with done, a view this reader gave, and with every
+  // byte read before it: a reader over a mapped file lets the system drop
+  // them from memory. Views given after done stay valid.
+  virtual void Release(std::string_view done) { (void)done; }
+  // The mapping the lines lie in, for a reader over a mapped file (else
+  // nullptr): views into it stay valid while the mapping lives, and after a
+  // call of Keep, Release no longer drops bytes.
+  virtual std::shared_ptr<MappedFile> Keep() { return nullptr; }
   virtual const std::string& Name() const = 0;
   // Releases the file; reports nothing for a reader. Standard input stays open.
   virtual void Close() = 0;
@@ -66,8 +75,13 @@ class LineWriter {
 
 // Buffered reader and writer over a File. Reading goes in large blocks and a
 // line is handed out where it lies in the block; memory grows only with the
-// longest line.
+// longest line. A file that File::Map maps is read from its mapping instead,
+// without a copy; then views stay valid until the reader is destroyed.
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file);
+// A reader of mapping's bytes from offset on, with file's name (file is
+// closed by Close).
+std::unique_ptr<LineReader> MakeMappedLineReader(std::unique_ptr<File> file, std::shared_ptr<MappedFile> mapping,
+                                                 size_t offset);
 std::unique_ptr<LineWriter> MakeLineWriter(std::unique_ptr<File> file);
 
 std::unique_ptr<LineReader> OpenTextRead(const std::string& path);
@@ -114,6 +128,7 @@ class StringLineWriter : public LineWriter {
 };
 
 // A File over a fixed text, and one that collects what is written; doubles.
-std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name = "memory");
+// A mappable one maps its text, as a regular file does.
+std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name = "memory", bool mappable = false);
 
 }  // namespace rtl

@@ -233,7 +233,9 @@ TEST(LineReader, ReadBlockGivesTheBlocksOfReadLines) {
             const std::string_view view = by_block->ReadBlock(storage, size);
             ASSERT_EQ(view.empty(), !more);
             if (!more) break;
-            EXPECT_EQ(view.data(), storage.data());
+            if (source != Source::kFile) {
+              EXPECT_EQ(view.data(), storage.data());  // a file lies mapped
+            }
             ASSERT_EQ(view, block);
           }
           EXPECT_TRUE(by_block->Eof());
