@@ -18,6 +18,7 @@
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -370,9 +371,9 @@ void BM_TableFind(benchmark::State& state, bool present) {
   size_t k = 0;
   int64_t found = 0;
   for (auto _ : state) {
-    const char* text = filled.table.Find(probes[k]);
+    const std::optional<std::string_view> text = filled.table.Find(probes[k]);
     benchmark::DoNotOptimize(text);
-    found += text != nullptr;
+    found += text.has_value();
     if (++k == probes.size()) k = 0;
   }
   if (found != (present ? state.iterations() : 0)) state.SkipWithError("a lookup gave the wrong answer");

@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (int i = 0; i < table.Count(); ++i) {
     FUZZ_CHECK(!table.IdentifierAt(i).empty());
-    FUZZ_CHECK(*table.TextAt(i) != '\0');
+    FUZZ_CHECK(!table.TextAt(i).empty());
     if (i > 0) FUZZ_CHECK(rtl::AnsiCompareText(table.IdentifierAt(i - 1), table.IdentifierAt(i)) < 0);
   }
   if (!duplicate.empty()) FUZZ_CHECK(table.IndexOf(duplicate) >= 0);

@@ -115,7 +115,7 @@ void FillTable() {
 // The table's used marks, in the order of kTable.
 std::vector<bool> UsedMarks() {
   std::vector<bool> marks;
-  Translations->ForEachEntry([&](std::string_view, const char*, bool used) { marks.push_back(used); });
+  Translations->ForEachEntry([&](std::string_view, std::string_view, bool used) { marks.push_back(used); });
   return marks;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,7 +235,7 @@ TEST_F(CsvEncodingTest, LargeFileFailsAtItsOwnLine) {
   TTranslationTable all;
   EXPECT_EQ(Failure(whole, all), "");
   EXPECT_EQ(all.Count(), kLines - kLines / 101);
-  EXPECT_STREQ(all.Find("Unit19999"), "Gr\xFC\xDF" "e, 19999");
+  EXPECT_EQ(all.Find("Unit19999"), "Gr\xFC\xDF" "e, 19999");
 
   for (const int bad : {2, 4501, 9001, 17777, kLines}) {
     SCOPED_TRACE("bad line " + std::to_string(bad));
@@ -244,8 +245,8 @@ TEST_F(CsvEncodingTest, LargeFileFailsAtItsOwnLine) {
     EXPECT_EQ(table.Count(), (bad - 1) - (bad - 1) / 101);
     int last = bad - 1;  // the last record before the bad line
     while (last % 101 == 0) --last;
-    EXPECT_NE(table.Find("Unit" + std::to_string(last)), nullptr);
-    EXPECT_EQ(table.Find("Unit" + std::to_string(bad + 1)), nullptr);
+    EXPECT_NE(table.Find("Unit" + std::to_string(last)), std::nullopt);
+    EXPECT_EQ(table.Find("Unit" + std::to_string(bad + 1)), std::nullopt);
   }
 }
 

@@ -62,7 +62,7 @@ void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTabl
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     std::string_view identifier;
-    if (body.Classify(line, identifier) != bkEntry || table.Find(identifier) != nullptr) return;
+    if (body.Classify(line, identifier) != bkEntry || table.Find(identifier).has_value()) return;
     std::string_view text;
     const TDictionaryCheck check = CheckDictionaryEntry(line, identifier, text);
     const size_t start = out.bytes.size();

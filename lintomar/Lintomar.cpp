@@ -113,7 +113,7 @@ struct TMergedBlock {
   // The entries that the block's lookups found, when they are to be marked
   // used: marked once the block is finished, so that a block worked again
   // (see ForEachBodyBlock) marks only what its final merge used.
-  std::vector<const void*> used;
+  std::vector<TTranslationTable::EntryRef> used;
   void Clear() {
     output.clear();
     reports.clear();
@@ -225,9 +225,9 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   // start a block; what is left is marked here at the end.
   const bool mark_used = counts != nullptr;
   std::mutex marks_mutex;
-  std::vector<std::vector<const void*>> finished_marks;
+  std::vector<std::vector<TTranslationTable::EntryRef>> finished_marks;
   auto mark_one_list = [&] {
-    std::vector<const void*> list;
+    std::vector<TTranslationTable::EntryRef> list;
     {
       std::lock_guard<std::mutex> lock(marks_mutex);
       if (finished_marks.empty()) return false;
@@ -352,7 +352,7 @@ std::vector<TUnusedTranslation> UnusedTranslations() {
   std::vector<TUnusedTranslation> unused;
   if (Translations->UsedCount() == static_cast<size_t>(Translations->Count())) return unused;
   size_t ordinal = 0;
-  Translations->ForEachEntry([&](std::string_view identifier, const char*, bool used) {
+  Translations->ForEachEntry([&](std::string_view identifier, std::string_view, bool used) {
     if (!used && ordinal < Origins->Count()) {
       const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
       unused.push_back(TUnusedTranslation{identifier, *origin.file, origin.line});

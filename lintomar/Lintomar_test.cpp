@@ -222,7 +222,7 @@ TEST_F(TranslateDrcTest, UsedMarksWhateverTheBlocks) {
     EXPECT_EQ(output.Content(), drc.output);
     std::vector<std::pair<std::string, bool>> marks;
     Translations->ForEachEntry(
-        [&](std::string_view identifier, const char*, bool used) { marks.emplace_back(identifier, used); });
+        [&](std::string_view identifier, std::string_view, bool used) { marks.emplace_back(identifier, used); });
     return marks;
   };
   const std::vector<std::pair<std::string, bool>> expected = {

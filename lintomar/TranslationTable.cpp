@@ -3,7 +3,8 @@
 // rtl::AnsiCompareText, so adding and looking up cost one probe of a hash
 // table and no locale comparison: a merge of a million entries does a
 // million probes. Entries live in a chunked arena, a few bytes beyond their
-// identifier and text, and are never moved. The order of identifiers is
+// identifier and text, and are never moved; or they stay in the lines of a
+// mapped CSV file, and cost no memory of their own. The order of identifiers is
 // needed only for index access (the debug listing); it is made then, once
 // after the additions, by sorting on rtl::AnsiTextSortKey keys computed once
 // per identifier. Every observable result is that of a sorted list with
@@ -35,8 +36,7 @@ namespace {
 // size asked for.
 constexpr size_t kFirstChunkSize = size_t{256} << 10;
 constexpr unsigned kChunkDoublings = 4;  // to 4 MiB
-constexpr size_t kMapUnits = size_t{1} << 16;  // references per map entry
-constexpr size_t kMapBytes = kMapUnits * 4;
+constexpr size_t kMapUnits = size_t{1} << 16;  // references (bytes) per map entry
 constexpr unsigned kMaxRefBits = 31;  // at least one bit of tag
 constexpr size_t kMaxRefs = (size_t{1} << kMaxRefBits) - 1;  // a reference plus one fits
 constexpr unsigned kMinRefBits = 16;
@@ -46,7 +46,7 @@ constexpr size_t kLongHeader = 12;
 constexpr size_t kShortLimit = 0xFFF;  // sizes below fit the short header
 
 // The bytes of a record: header, identifier, text and NUL, kept to a
-// multiple of 4 (references count in units of 4 bytes).
+// multiple of 4, so that records stay aligned and 4 bytes apart.
 size_t RecordBytesOf(size_t identifier_size, size_t text_size) {
   const size_t header = identifier_size < kShortLimit && text_size < kShortLimit ? kShortHeader : kLongHeader;
   return (header + identifier_size + text_size + 1 + 3) & ~size_t{3};
@@ -174,8 +174,6 @@ TTranslationTable::TTranslationTable() = default;
 TTranslationTable::~TTranslationTable() = default;
 
 TTranslationTable::Sizes TTranslationTable::SizesOf(const char* record) {
-  // The first byte is the used mark, which MarkUsed may write while other
-  // threads look up: never read here.
   const auto* b = reinterpret_cast<const uint8_t*>(record);
   const uint32_t packed = static_cast<uint32_t>(b[1]) | static_cast<uint32_t>(b[2]) << 8 | static_cast<uint32_t>(b[3]) << 16;
   if (packed != 0xFFFFFF) return Sizes{kShortHeader, packed & 0xFFF, packed >> 12};
@@ -184,9 +182,10 @@ TTranslationTable::Sizes TTranslationTable::SizesOf(const char* record) {
   return Sizes{kLongHeader, sizes[0], sizes[1]};
 }
 
-std::string_view TTranslationTable::IdentifierOf(const char* record) {
+TTranslationTable::Fields TTranslationTable::RecordFields(const char* record) {
   const Sizes sizes = SizesOf(record);
-  return std::string_view(record + sizes.header, sizes.identifier);
+  return Fields{std::string_view(record + sizes.header, sizes.identifier),
+                std::string_view(record + sizes.header + sizes.identifier, sizes.text)};
 }
 
 size_t TTranslationTable::RecordSize(const char* record) {
@@ -199,11 +198,6 @@ size_t TTranslationTable::RecordBytes(size_t identifier_size, size_t text_size) 
   return RecordBytesOf(identifier_size, text_size);
 }
 
-const char* TTranslationTable::TextOf(const char* record) {
-  const Sizes sizes = SizesOf(record);
-  return record + sizes.header + sizes.identifier;
-}
-
 size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) const {
   const uint32_t tag = TagOf(hash);
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
@@ -212,7 +206,7 @@ size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) cons
     const uint32_t slot = slots_[i];
     if (slot == 0) return i;
     if (slot >> ref_bits_ != tag) continue;
-    const std::string_view candidate = IdentifierOf(RecordAt(RefOf(slot)));
+    const std::string_view candidate = FieldsOf(RefOf(slot)).identifier;
     if (candidate.size() == identifier.size() && EqualFolded(candidate, identifier, table)) return i;
   }
 }
@@ -237,35 +231,54 @@ void TTranslationTable::Rebuild(unsigned slot_bits) {
   // The tags hold too few bits of the hash to place an entry: hash again.
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
   const size_t mask = count - 1;
-  ForEachRef([&](Ref ref, const char* record) {
-    const uint64_t hash = HashFolded(IdentifierOf(record), table);
+  ForEachRef([&](Ref ref, const Fields& fields) {
+    const uint64_t hash = HashFolded(fields.identifier, table);
     size_t i = hash >> (64 - slot_bits);
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = SlotOf(hash, ref);
   });
 }
 
-void TTranslationTable::NewChunk(size_t size) {
-  size = (size + kMapBytes - 1) & ~(kMapBytes - 1);
-  const size_t units = size / 4;
-  if (units > kMaxRefs - next_ref_) throw std::length_error("translation table full");
+void TTranslationTable::AddChunk(Chunk chunk, const char* start, size_t size, bool lines) {
+  size = (size + kMapUnits - 1) & ~(kMapUnits - 1);
+  if (size > kMaxRefs - next_ref_) throw std::length_error("translation table full");
   chunks_.reserve(chunks_.size() + 1);
   if (map_.capacity() == 0) map_.reserve(kMaxRefs / kMapUnits + 1);  // never moved after
-  Chunk chunk{rtl::LargeBlock(size), 0, next_ref_};
-  const uintptr_t base = reinterpret_cast<uintptr_t>(chunk.bytes.data()) - (static_cast<uintptr_t>(next_ref_) << 2);
-  map_.insert(map_.end(), units / kMapUnits, base);
+  chunk.first = next_ref_;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(start) - static_cast<uintptr_t>(next_ref_);
+  map_.insert(map_.end(), size / kMapUnits, MapEntry{base | (lines ? 1 : 0), start + (lines ? chunk.used : size)});
   chunks_.push_back(std::move(chunk));
-  next_ref_ += units;
+  next_ref_ += size;
+}
+
+void TTranslationTable::NewChunk(size_t size) {
+  size = (size + kMapUnits - 1) & ~(kMapUnits - 1);
+  Chunk chunk{rtl::LargeBlock(size), 0, 0, nullptr};
+  const char* start = chunk.bytes.data();
+  AddChunk(std::move(chunk), start, size, false);
+}
+
+uint32_t TTranslationTable::AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode) {
+  if (decode_ != nullptr && decode_ != decode) throw std::logic_error("adopted lines of another kind");
+  std::lock_guard<std::mutex> lock(place_mutex_);
+  decode_ = decode;
+  const Ref first = static_cast<Ref>(next_ref_);
+  // The lowest bit of a map entry tells adopted lines: their start is even,
+  // as any mapping's is.
+  if ((reinterpret_cast<uintptr_t>(bytes.data()) & 1) != 0) throw std::logic_error("adopted lines at an odd address");
+  // Records placed later go to an arena chunk after these.
+  AddChunk(Chunk{rtl::LargeBlock(), bytes.size(), 0, std::move(owner)}, bytes.data(), bytes.size(), true);
+  return first;
 }
 
 TTranslationTable::Placement TTranslationTable::PlaceUnlocked(size_t bytes) {
-  if (chunks_.empty() || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
+  if (chunks_.empty() || chunks_.back().owner != nullptr || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
     // Records longer than a chunk get a chunk of their own, at offset 0.
     const size_t grown = kFirstChunkSize << std::min<size_t>(chunks_.size(), kChunkDoublings);
     NewChunk(std::max(grown, bytes));
   }
   Chunk& chunk = chunks_.back();
-  const Placement placement{chunk.bytes.data() + chunk.used, static_cast<Ref>(chunk.first + chunk.used / 4)};
+  const Placement placement{chunk.bytes.data() + chunk.used, static_cast<Ref>(chunk.first + chunk.used)};
   chunk.used += bytes;
   return placement;
 }
@@ -277,7 +290,7 @@ TTranslationTable::Placement TTranslationTable::Place(size_t bytes) {
 
 size_t TTranslationTable::WriteRecord(char* record, std::string_view identifier, std::string_view text) {
   size_t header = kShortHeader;
-  record[0] = 0;  // not used yet
+  record[0] = 0;
   if (identifier.size() < kShortLimit && text.size() < kShortLimit) {
     const auto packed = static_cast<uint32_t>(identifier.size() | text.size() << 12);
     record[1] = static_cast<char>(packed & 0xFF);
@@ -305,11 +318,12 @@ TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, st
 
 void TTranslationTable::Reserve(size_t entries, size_t bytes) {
   // Records are a few bytes longer than their identifier and text.
-  const size_t wanted = bytes + entries * (kShortHeader + 4);
+  const size_t wanted = bytes == 0 ? 0 : bytes + entries * (kShortHeader + 4);
   size_t refs;
   {
     std::lock_guard<std::mutex> lock(place_mutex_);
-    if (wanted > kFirstChunkSize && (chunks_.empty() || chunks_.back().bytes.size() - chunks_.back().used < wanted))
+    if (wanted > kFirstChunkSize && (chunks_.empty() || chunks_.back().owner != nullptr ||
+                                     chunks_.back().bytes.size() - chunks_.back().used < wanted))
       NewChunk(wanted);
     refs = next_ref_;
   }
@@ -326,29 +340,40 @@ bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash,
   const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
   const Ref ref = Append(identifier, text);
-  Added(ref, hash, slot, RecordAt(ref));
+  Added(ref, hash, slot, identifier);
   return true;
 }
 
-bool TTranslationTable::TryAddPlaced(uint32_t ref, uint64_t hash) {
+bool TTranslationTable::TryAddPlaced(uint32_t ref, uint64_t hash, std::string_view identifier) {
   if ((count_ + 1) * 2 > slot_count_) Rebuild(SlotBitsFor(count_ + 1));
-  const char* record = RecordAt(ref);
-  const size_t slot = Probe(hash, IdentifierOf(record));
+  const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
-  Added(ref, hash, slot, record);
+  Added(ref, hash, slot, identifier);
   return true;
 }
 
-void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, const char* record) {
-  const Ref end = ref + static_cast<Ref>(RecordSize(record) / 4);
-  if (!runs_.empty() && runs_.back().end == ref) {
-    runs_.back().end = end;
+void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_view identifier) {
+  if (IsLine(ref)) {
+    // Lines of one chunk: the entries between lie in its lines.
+    Run* last = runs_.empty() ? nullptr : &runs_.back();
+    if (last != nullptr && IsLine(last->first) && map_[last->first >> kMapShift].base == map_[ref >> kMapShift].base &&
+        ref >= last->end) {
+      last->end = ref + 1;
+    } else {
+      runs_.push_back(Run{ref, ref + 1});
+    }
   } else {
-    runs_.push_back(Run{ref, end});
+    const Ref end = ref + static_cast<Ref>(RecordSize(AddressOf(ref)));
+    if (!runs_.empty() && runs_.back().end == ref && !IsLine(runs_.back().first)) {
+      runs_.back().end = end;
+    } else {
+      runs_.push_back(Run{ref, end});
+    }
   }
   ++count_;
-  longest_ = std::max(longest_, IdentifierOf(record).size());
+  longest_ = std::max(longest_, identifier.size());
   order_.clear();
+  if (marks_.load(std::memory_order_relaxed) != nullptr && ref >= marks_refs_) GrowMarks(next_ref_);
   if (ref + size_t{1} > (size_t{1} << ref_bits_) - 1) {
     Rebuild(slot_bits_);  // a new chunk's references need more bits; the new entry is in
   } else {
@@ -387,7 +412,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
       const uint32_t slot = slots_[l.slot];
       if (slot == 0) break;
       if (slot >> ref_bits_ == tag) {
-        Prefetch(RecordAt(RefOf(slot)));
+        Prefetch(AddressOf(RefOf(slot)));
         break;
       }
     }
@@ -401,46 +426,67 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
       const uint32_t slot = slots_[i];
       if (slot == 0) break;
       if (slot >> ref_bits_ != tag) continue;
-      const char* record = RecordAt(RefOf(slot));
-      const std::string_view candidate = IdentifierOf(record);
-      if (candidate.size() != l.identifier.size() || !EqualFolded(candidate, l.identifier, table)) continue;
-      l.text = candidate.data() + candidate.size();
-      l.text_size = SizesOf(record).text;
-      l.entry = record;
+      const Ref ref = RefOf(slot);
+      const Fields fields = FieldsOf(ref);
+      if (fields.identifier.size() != l.identifier.size() || !EqualFolded(fields.identifier, l.identifier, table)) continue;
+      l.text = fields.text.data();
+      l.text_size = fields.text.size();
+      l.entry = ref;
       break;
     }
   }
 }
 
-void TTranslationTable::MarkUsed(const void* const* entries, size_t count) const {
-  // The entries lie in this table's arena, where another thread may have
-  // read them last: asked for ahead, so that the marks wait on several at
-  // once. An entry marked already is not written again.
-  constexpr size_t kAhead = 16;
+void TTranslationTable::GrowMarks(size_t refs) const {
+  const size_t words = (refs / 4 + 31) / 32 + 1;
+  rtl::LargeBlock grown(words * sizeof(uint32_t));
+  if (marks_block_.data() != nullptr) std::memcpy(grown.data(), marks_block_.data(), marks_block_.size());
+  marks_block_ = std::move(grown);
+  marks_refs_ = refs;
+  marks_.store(reinterpret_cast<uint32_t*>(marks_block_.data()), std::memory_order_release);
+}
+
+void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
+  uint32_t* marks = marks_.load(std::memory_order_acquire);
+  if (marks == nullptr) {
+    std::lock_guard<std::mutex> lock(marks_mutex_);
+    marks = marks_.load(std::memory_order_acquire);
+    if (marks == nullptr) {
+      GrowMarks(next_ref_);
+      marks = marks_.load(std::memory_order_relaxed);
+    }
+  }
+  // The marks of another thread's entries may lie in the same words: set
+  // with an atomic or, and only when not set yet.
   size_t newly = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-#if defined(__GNUC__)
-      __builtin_prefetch(entries[i + kAhead], 1);
-#endif
-    }
-    std::atomic_ref<char> mark(*const_cast<char*>(static_cast<const char*>(entries[i])));
-    if (mark.load(std::memory_order_relaxed) == 0 && mark.exchange(1, std::memory_order_relaxed) == 0) ++newly;
+    const Ref ref = entries[i];
+    std::atomic_ref<uint32_t> word(marks[ref >> 7]);
+    const uint32_t bit = uint32_t{1} << ((ref >> 2) & 31);
+    if ((word.load(std::memory_order_relaxed) & bit) == 0 && (word.fetch_or(bit, std::memory_order_relaxed) & bit) == 0)
+      ++newly;
   }
   used_count_.fetch_add(newly, std::memory_order_relaxed);
 }
 
-const char* TTranslationTable::Find(std::string_view identifier) const {
-  Lookup lookup{identifier, nullptr, 0, nullptr, 0, 0};
+bool TTranslationTable::Marked(Ref ref) const {
+  const uint32_t* marks = marks_.load(std::memory_order_acquire);
+  if (marks == nullptr || ref >= marks_refs_) return false;
+  return (std::atomic_ref<const uint32_t>(marks[ref >> 7]).load(std::memory_order_relaxed) >> ((ref >> 2) & 31) & 1) != 0;
+}
+
+std::optional<std::string_view> TTranslationTable::Find(std::string_view identifier) const {
+  Lookup lookup{identifier, nullptr, 0, 0, 0, 0};
   FindBatch(&lookup, 1);
-  return lookup.text;
+  if (lookup.text == nullptr) return std::nullopt;
+  return std::string_view(lookup.text, lookup.text_size);
 }
 
 void TTranslationTable::Order() {
   if (order_.size() == count_) return;
   std::vector<std::pair<std::string, Ref>> keyed;
   keyed.reserve(count_);
-  ForEachRef([&](Ref ref, const char* record) { keyed.emplace_back(rtl::AnsiTextSortKey(IdentifierOf(record)), ref); });
+  ForEachRef([&](Ref ref, const Fields& fields) { keyed.emplace_back(rtl::AnsiTextSortKey(fields.identifier), ref); });
   std::sort(keyed.begin(), keyed.end());
   order_.resize(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
@@ -455,15 +501,15 @@ int TTranslationTable::IndexOf(std::string_view identifier) {
   if (identifier.size() > longest_) return -1;
   Order();
   const auto it = std::lower_bound(order_.begin(), order_.end(), identifier, [this](Ref ref, std::string_view id) {
-    return rtl::AnsiCompareText(IdentifierOf(RecordAt(ref)), id) < 0;
+    return rtl::AnsiCompareText(FieldsOf(ref).identifier, id) < 0;
   });
-  if (it == order_.end() || rtl::AnsiCompareText(IdentifierOf(RecordAt(*it)), identifier) != 0) return -1;
+  if (it == order_.end() || rtl::AnsiCompareText(FieldsOf(*it).identifier, identifier) != 0) return -1;
   return static_cast<int>(it - order_.begin());
 }
 
-std::string_view TTranslationTable::IdentifierAt(int index) { return IdentifierOf(RecordAt(RefAt(index))); }
+std::string_view TTranslationTable::IdentifierAt(int index) { return FieldsOf(RefAt(index)).identifier; }
 
-const char* TTranslationTable::TextAt(int index) { return TextOf(RecordAt(RefAt(index))); }
+std::string_view TTranslationTable::TextAt(int index) { return FieldsOf(RefAt(index)).text; }
 
 void TTranslationTable::Free() {
   chunks_.clear();
@@ -471,6 +517,7 @@ void TTranslationTable::Free() {
   map_.clear();
   map_.shrink_to_fit();
   next_ref_ = 0;
+  decode_ = nullptr;
   runs_.clear();
   runs_.shrink_to_fit();
   slot_block_ = rtl::LargeBlock();
@@ -483,6 +530,9 @@ void TTranslationTable::Free() {
   count_ = 0;
   longest_ = 0;
   used_count_.store(0, std::memory_order_relaxed);
+  marks_.store(nullptr, std::memory_order_relaxed);
+  marks_block_ = rtl::LargeBlock();
+  marks_refs_ = 0;
 }
 
 void ListTranslations(TTranslationTable& table, rtl::LineWriter& out) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,16 @@ class TTranslationTable {
   // hash table nor takes many arena chunks. Only a hint.
   void Reserve(size_t entries, size_t bytes);
 
-  // The text of the entry whose identifier compares equal, or nullptr. The
-  // lookup of the merge: one hash probe, whatever the table's size. Safe to
-  // call from several threads while nothing is added.
-  const char* Find(std::string_view identifier) const;
+  // The text of the entry whose identifier compares equal, if there is one.
+  // The lookup of the merge: one hash probe, whatever the table's size. Safe
+  // to call from several threads while nothing is added.
+  std::optional<std::string_view> Find(std::string_view identifier) const;
+
+  // An entry's parts, and the reference that names an entry for MarkUsed.
+  struct Fields {
+    std::string_view identifier, text;
+  };
+  using EntryRef = uint32_t;
 
   // Find for a batch of identifiers at once: the memory reads of all of them
   // are asked for before any is waited on, which hides most of the cache
@@ -59,9 +66,9 @@ class TTranslationTable {
   // entry names it for MarkUsed. Safe from several threads, as Find.
   struct Lookup {
     std::string_view identifier;  // in
-    const char* text;             // out: as Find gives
+    const char* text;             // out: the text's bytes, or nullptr
     size_t text_size;             // out: its bytes, when found
-    const void* entry;            // out: the entry, when found
+    EntryRef entry;               // out: the entry, when found
     // The work of the batch.
     uint64_t hash;
     size_t slot;
@@ -71,7 +78,7 @@ class TTranslationTable {
   // Marks entries that lookups found as used (see ForEachEntry). Safe from
   // several threads at once, and while others look up; the marks are read
   // once the marking threads are done.
-  void MarkUsed(const void* const* entries, size_t count) const;
+  void MarkUsed(const EntryRef* entries, size_t count) const;
   // The number of entries marked used.
   size_t UsedCount() const { return used_count_.load(std::memory_order_relaxed); }
 
@@ -95,10 +102,10 @@ class TTranslationTable {
   // entries) and may be called from several threads at once, while the owner
   // adds placed entries, but not while TryAdd, Add or Free run. WriteRecord
   // writes an entry there and gives its bytes; the entry's reference is the
-  // placement's first plus the bytes before it, divided by 4. TryAddPlaced
-  // adds it under hash (HashOf of its identifier): false, and the entry left
-  // out, for an identifier already present. Entries count as added in the
-  // order of TryAddPlaced.
+  // placement's first plus the bytes before it. TryAddPlaced adds it under
+  // hash (HashOf of its identifier, which is the entry's): false, and the
+  // entry left out, for an identifier already present. Entries count as added
+  // in the order of TryAddPlaced.
   struct Placement {
     char* bytes;
     uint32_t first;
@@ -106,10 +113,24 @@ class TTranslationTable {
   static size_t RecordBytes(size_t identifier_size, size_t text_size);
   static size_t WriteRecord(char* at, std::string_view identifier, std::string_view text);
   Placement Place(size_t bytes);
-  bool TryAddPlaced(uint32_t ref, uint64_t hash);
+  bool TryAddPlaced(uint32_t ref, uint64_t hash, std::string_view identifier);
+
+  // Entries that stay where they lie, in lines of a file the loader has
+  // mapped: no copy is made. decode(line, end, fields, next) gives the
+  // entry of the line that starts at line (the bytes end before end) and
+  // sets next to the start of the line after it; false for a line that holds
+  // no entry. With next null the line is known to hold one, and only its
+  // fields are asked for. AdoptLines takes bytes, kept alive by owner, and
+  // gives the reference of their first byte: the entry of the line at
+  // offset k is added by TryAddPlaced(first + k, ...). Of the lines of
+  // adopted bytes, those decode finds an entry in must be added in their
+  // order, up to the last one added; entries start at least 4 bytes apart.
+  // One decode for all adopted bytes of a table; not while Place runs.
+  using LineDecoder = bool (*)(const char* line, const char* end, Fields& fields, const char** next);
+  uint32_t AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode);
 
   // Entries in the order of their addition, with their used marks (set by
-  // MarkUsed): on_entry(identifier, text, used).
+  // MarkUsed): on_entry(identifier, text, used), both string views.
   template <class OnEntry>
   void ForEachEntry(OnEntry on_entry) const;
 
@@ -119,74 +140,110 @@ class TTranslationTable {
   // Index access, 0 to Count() - 1, in ascending order of identifier; an
   // index is valid until the next addition.
   std::string_view IdentifierAt(int index);
-  const char* TextAt(int index);
+  std::string_view TextAt(int index);
 
   // Releases every text, then every entry; the table is empty afterwards.
   void Free();
 
  private:
   // An entry is a record in the arena, a multiple of 4 bytes: a header,
-  // the identifier, the text and a NUL. The header's first byte is the used
-  // mark; the other three hold the sizes (12 bits each), or all ones, and
-  // then two 32-bit sizes follow. A reference is the record's place in the
-  // arena in units of 4 bytes, counted over all chunks as if they were one
-  // block; each chunk starts at a multiple of kMapUnits units.
+  // the identifier, the text and a NUL. The header's first byte is unused;
+  // the other three hold the sizes (12 bits each), or all ones, and then two
+  // 32-bit sizes follow. Or an entry is a line of adopted bytes. A reference
+  // is the entry's place in bytes, counted over all chunks as if they were
+  // one block; each chunk starts at a multiple of kMapUnits. Entries start at
+  // least 4 bytes apart, so that a used mark is a bit per 4 bytes.
   struct Chunk {
     rtl::LargeBlock bytes;
     size_t used = 0;   // bytes
     size_t first = 0;  // the reference of its first byte
+    std::shared_ptr<const void> owner;  // adopted lines: what keeps them
   };
   using Ref = uint32_t;
   struct Sizes {
     size_t header, identifier, text;
   };
+  // For each kMapUnits references: the address of reference 0 as the chunk
+  // that holds them sees it (its start minus its first reference), plus 1
+  // for adopted lines; and the chunk's end.
+  struct MapEntry {
+    uintptr_t base;
+    const char* end;
+  };
 
-  const char* RecordAt(Ref ref) const {
-    return reinterpret_cast<const char*>(map_[ref >> kMapShift] + (static_cast<uintptr_t>(ref) << 2));
+  const char* AddressOf(Ref ref) const {
+    return reinterpret_cast<const char*>((map_[ref >> kMapShift].base & ~uintptr_t{1}) + ref);
+  }
+  bool IsLine(Ref ref) const { return (map_[ref >> kMapShift].base & 1) != 0; }
+  Fields FieldsOf(Ref ref) const {
+    const char* at = AddressOf(ref);
+    if (IsLine(ref)) {
+      Fields fields;
+      decode_(at, map_[ref >> kMapShift].end, fields, nullptr);
+      return fields;
+    }
+    return RecordFields(at);
   }
   static Sizes SizesOf(const char* record);
-  // Counts ref, the record there, as added (TryAdd and TryAddPlaced).
-  void Added(Ref ref, uint64_t hash, size_t slot, const char* record);
+  static Fields RecordFields(const char* record);
+  // Counts ref as added (TryAdd and TryAddPlaced).
+  void Added(Ref ref, uint64_t hash, size_t slot, std::string_view identifier);
   Placement PlaceUnlocked(size_t bytes);
-  static std::string_view IdentifierOf(const char* record);
-  static const char* TextOf(const char* record);
   static size_t RecordSize(const char* record);
   // The slot that holds identifier, or the empty slot where it would go.
   size_t Probe(uint64_t hash, std::string_view identifier) const;
   Ref Append(std::string_view identifier, std::string_view text);
   void NewChunk(size_t size);
+  // Counts chunk, whose bytes are start to start + size, as the next one.
+  void AddChunk(Chunk chunk, const char* start, size_t size, bool lines);
   // Makes the hash table anew from the entries, with at least slot_bits
   // bits of slot number and room for the references of every entry.
   void Rebuild(unsigned slot_bits);
   uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) >> ref_bits_; }
   uint32_t SlotOf(uint64_t hash, Ref ref) const { return TagOf(hash) << ref_bits_ | (ref + 1); }
   Ref RefOf(uint32_t slot) const { return (slot & ((uint32_t{1} << ref_bits_) - 1)) - 1; }
-  // on_record(ref, record) for each entry, in the order of addition.
-  template <class OnRecord>
-  void ForEachRef(OnRecord on_record) const {
+  // on_entry(ref, fields) for each entry, in the order of addition.
+  template <class OnEntry>
+  void ForEachRef(OnEntry on_entry) const {
     for (const Run& run : runs_) {
+      if (IsLine(run.first)) {
+        const char* end = map_[run.first >> kMapShift].end;
+        const char* at = AddressOf(run.first);
+        for (Ref ref = run.first; ref < run.end;) {
+          Fields fields;
+          const char* next = end;
+          if (decode_(at, end, fields, &next)) on_entry(ref, fields);
+          ref += static_cast<Ref>(next - at);
+          at = next;
+        }
+        continue;
+      }
       for (Ref ref = run.first; ref < run.end;) {
-        const char* record = RecordAt(ref);
-        on_record(ref, record);
-        ref += static_cast<Ref>(RecordSize(record) / 4);
+        const char* record = AddressOf(ref);
+        on_entry(ref, RecordFields(record));
+        ref += static_cast<Ref>(RecordSize(record));
       }
     }
   }
+  bool Marked(Ref ref) const;
+  // The used marks, a bit per 4 bytes of references: made at the first
+  // MarkUsed for the references up to marks_refs_, grown for additions after.
+  void GrowMarks(size_t refs) const;
   void Order();
   Ref RefAt(int index);
 
-  static constexpr unsigned kMapShift = 16;  // 256 KiB
+  static constexpr unsigned kMapShift = 16;  // 64 KiB
   // Chunks and map_ change under place_mutex_ only; map_ keeps its storage
   // (reserved at the first chunk for the most references), so that the
   // owner reads it while workers place.
   std::mutex place_mutex_;
   std::vector<Chunk> chunks_;
-  // For each kMapUnits units of references: the address of reference 0 as
-  // the chunk that holds them sees it (its start minus its first reference).
-  std::vector<uintptr_t> map_;
+  std::vector<MapEntry> map_;
   size_t next_ref_ = 0;  // the first reference after the last chunk
+  LineDecoder decode_ = nullptr;
   // The entries in the order of their addition: runs of records lying one
-  // after another, as references from first to end.
+  // after another, or of entries in the lines of one chunk, as references
+  // from first to end.
   struct Run {
     Ref first, end;
   };
@@ -194,12 +251,16 @@ class TTranslationTable {
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
   mutable std::atomic<size_t> used_count_{0};
+  mutable std::mutex marks_mutex_;
+  mutable rtl::LargeBlock marks_block_;
+  mutable std::atomic<uint32_t*> marks_{nullptr};
+  mutable size_t marks_refs_ = 0;
   // Open addressing with linear probing, at most half full, over the hash of
   // the folded identifier: its top bits give the home slot. A slot holds the
   // entry's reference plus one in its low ref_bits_ bits (as many as the
-  // arena's references need) and, above them, a tag of further bits of the
-  // hash, which spares most comparisons with entries of other identifiers;
-  // 0 is empty.
+  // references need) and, above them, a tag of further bits of the hash,
+  // which spares most comparisons with entries of other identifiers; 0 is
+  // empty.
   rtl::LargeBlock slot_block_;
   uint32_t* slots_ = nullptr;
   size_t slot_count_ = 0;
@@ -212,7 +273,7 @@ class TTranslationTable {
 
 template <class OnEntry>
 void TTranslationTable::ForEachEntry(OnEntry on_entry) const {
-  ForEachRef([&](Ref, const char* record) { on_entry(IdentifierOf(record), TextOf(record), record[0] != 0); });
+  ForEachRef([&](Ref ref, const Fields& fields) { on_entry(fields.identifier, fields.text, Marked(ref)); });
 }
 
 namespace rtl {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <random>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,7 @@ TEST(TranslationTable, OrderIgnoresLetterCase) {
   table.Add("Unit1_SHello", "Hallo");
   table.Add("unit1_sBye", "Tschuess");
   EXPECT_EQ(Identifiers(table), (std::vector<std::string>{"unit1_sBye", "Unit1_SHello"}));
-  EXPECT_STREQ(table.TextAt(1), "Hallo");
+  EXPECT_EQ(table.TextAt(1), "Hallo");
 }
 
 TEST(TranslationTable, DuplicateUnderOtherCaseIsRefusedAndTableKept) {
@@ -49,7 +50,7 @@ TEST(TranslationTable, DuplicateUnderOtherCaseIsRefusedAndTableKept) {
   ASSERT_EQ(table.Count(), 1);
   EXPECT_EQ(table.IndexOf("form1_caption"), 0);
   EXPECT_EQ(table.IdentifierAt(0), "Form1_Caption");
-  EXPECT_STREQ(table.TextAt(0), "Hallo");
+  EXPECT_EQ(table.TextAt(0), "Hallo");
 }
 
 TEST(TranslationTable, IdentifiersKeepTheirBlanks) {
@@ -58,8 +59,8 @@ TEST(TranslationTable, IdentifiersKeepTheirBlanks) {
   EXPECT_EQ(table.IndexOf("Form1_Caption"), -1);
   table.Add("Form1_Caption", "without");
   EXPECT_EQ(table.Count(), 2);
-  EXPECT_STREQ(table.TextAt(table.IndexOf("Form1_Caption")), "without");
-  EXPECT_STREQ(table.TextAt(table.IndexOf("form1_caption ")), "with blank");
+  EXPECT_EQ(table.TextAt(table.IndexOf("Form1_Caption")), "without");
+  EXPECT_EQ(table.TextAt(table.IndexOf("form1_caption ")), "with blank");
   EXPECT_EQ(table.IndexOf("Form1"), -1);
 }
 
@@ -68,7 +69,7 @@ TEST(TranslationTable, OwnsACopyOfTheText) {
   std::string text = "Hallo";
   table.Add("A", text);
   text.assign("changed");
-  EXPECT_STREQ(table.TextAt(0), "Hallo");
+  EXPECT_EQ(table.TextAt(0), "Hallo");
 }
 
 // Additions in random order, lookups between them and additions after
@@ -86,7 +87,7 @@ TEST(TranslationTable, SortedAndFindableAcrossAddsAndLookups) {
     if (i % 1000 == 999) {
       // Observe midway, then go on adding.
       EXPECT_EQ(table.Count(), static_cast<int>(i + 1));
-      EXPECT_STREQ(table.TextAt(table.IndexOf(ids[i / 2])), ("t" + ids[i / 2]).c_str());
+      EXPECT_EQ(table.TextAt(table.IndexOf(ids[i / 2])), ("t" + ids[i / 2]).c_str());
       EXPECT_FALSE(table.TryAdd(ids[0], "again"));
     }
   }
@@ -101,7 +102,7 @@ TEST(TranslationTable, SortedAndFindableAcrossAddsAndLookups) {
     const int index = table.IndexOf(id);
     ASSERT_GE(index, 0) << id;
     EXPECT_EQ(table.IdentifierAt(index), id);
-    EXPECT_STREQ(table.TextAt(index), ("t" + id).c_str());
+    EXPECT_EQ(table.TextAt(index), ("t" + id).c_str());
   }
   EXPECT_EQ(table.IndexOf("missing"), -1);
 }
@@ -114,7 +115,7 @@ TEST(TranslationTable, FreeEmptiesTheTable) {
   EXPECT_EQ(table.Count(), 0);
   EXPECT_EQ(table.IndexOf("A"), -1);
   table.Add("A", "again");
-  EXPECT_STREQ(table.TextAt(0), "again");
+  EXPECT_EQ(table.TextAt(0), "again");
 }
 
 // Adds identifier by its hash, as the threaded CSV load does.
@@ -182,16 +183,16 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
     for (const bool folded_add : {false, true}) {
       TTranslationTable table;
       ASSERT_TRUE(folded_add ? TryAddFolded(table, c.a, "first") : table.TryAdd(c.a, "first"));
-      const char* found = table.Find(c.b);
-      EXPECT_EQ(found != nullptr, c.equal);
-      if (found != nullptr) {
-        EXPECT_STREQ(found, "first");
+      const std::optional<std::string_view> found = table.Find(c.b);
+      EXPECT_EQ(found.has_value(), c.equal);
+      if (found) {
+        EXPECT_EQ(*found, "first");
       }
       EXPECT_EQ(table.IndexOf(c.b) == 0, c.equal);
       EXPECT_EQ(table.TryAdd(c.b, "second"), !c.equal);
       EXPECT_EQ(TryAddFolded(table, c.b, "third"), false);  // present now in any case
       EXPECT_EQ(table.Count(), c.equal ? 1 : 2);
-      EXPECT_STREQ(table.Find(c.a), "first");
+      EXPECT_EQ(table.Find(c.a), "first");
     }
   }
   rtl::SetAnsiCodePageOverride(0);
@@ -199,28 +200,28 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
 
 TEST(TranslationTable, FindOfAbsentIdentifiers) {
   TTranslationTable table;
-  EXPECT_EQ(table.Find("A"), nullptr);
-  EXPECT_EQ(table.Find(""), nullptr);
+  EXPECT_EQ(table.Find("A"), std::nullopt);
+  EXPECT_EQ(table.Find(""), std::nullopt);
   table.Add("Unit1_SHello", "Hallo");
   table.Add("B", "b");
   table.Add("E", "");  // an empty text is still a text
   for (const std::string& absent : {"Unit1_SHell"s, "Unit1_SHello "s, "Unit1_SHelloX"s, " B"s, "C"s, ""s,
                                     std::string(1 << 20, 'B'), "Unit1_SHello"s + std::string(5000, 'x')}) {
-    EXPECT_EQ(table.Find(absent), nullptr) << absent.substr(0, 40);
+    EXPECT_EQ(table.Find(absent), std::nullopt) << absent.substr(0, 40);
     EXPECT_EQ(table.IndexOf(absent), -1) << absent.substr(0, 40);
   }
-  EXPECT_STREQ(table.Find("unit1_shello"), "Hallo");
-  EXPECT_STREQ(table.Find("b"), "b");
-  ASSERT_NE(table.Find("e"), nullptr);
-  EXPECT_STREQ(table.Find("e"), "");
+  EXPECT_EQ(table.Find("unit1_shello"), "Hallo");
+  EXPECT_EQ(table.Find("b"), "b");
+  ASSERT_NE(table.Find("e"), std::nullopt);
+  EXPECT_EQ(table.Find("e"), "");
 
   // Refilled after a Free: found whether longer or shorter than the entries before.
   table.Free();
-  EXPECT_EQ(table.Find("Unit1_SHello"), nullptr);
+  EXPECT_EQ(table.Find("Unit1_SHello"), std::nullopt);
   table.Add("A", "a");
-  EXPECT_EQ(table.Find("Unit1_SHello"), nullptr);
+  EXPECT_EQ(table.Find("Unit1_SHello"), std::nullopt);
   table.Add("Unit1_SHello_Longer", "longer");
-  EXPECT_STREQ(table.Find("UNIT1_SHELLO_LONGER"), "longer");
+  EXPECT_EQ(table.Find("UNIT1_SHELLO_LONGER"), "longer");
   EXPECT_EQ(table.IndexOf("unit1_shello_longer"), 1);
 }
 
@@ -238,7 +239,7 @@ TEST(TranslationTable, IndexOrderAfterEveryAddition) {
     const int index = table.IndexOf(ids[n]);
     ASSERT_GE(index, 0) << ids[n];
     EXPECT_EQ(table.IdentifierAt(index), ids[n]);
-    EXPECT_STREQ(table.TextAt(index), ("t" + ids[n]).c_str());
+    EXPECT_EQ(table.TextAt(index), ("t" + ids[n]).c_str());
     EXPECT_FALSE(table.TryAdd(ids[n / 2], "again"));
     ASSERT_EQ(table.Count(), static_cast<int>(n + 1));
     for (int i = 1; i < table.Count(); ++i)
@@ -263,21 +264,21 @@ TEST(TranslationTable, GrowsAndIsRefilledAfterFree) {
   }
   ASSERT_EQ(table.Count(), kCount);
   for (int i = 0; i < kCount; ++i) {
-    const char* text = table.Find(Lower(id_of(i)));
-    ASSERT_NE(text, nullptr) << i;
-    ASSERT_EQ(text, text_of(i)) << i;
+    const std::optional<std::string_view> text = table.Find(Lower(id_of(i)));
+    ASSERT_NE(text, std::nullopt) << i;
+    ASSERT_EQ(*text, text_of(i)) << i;
   }
   EXPECT_FALSE(table.TryAdd(Lower(id_of(kCount - 1)), "again"));
-  EXPECT_EQ(table.Find("Form" + std::to_string(kCount) + "_SCaption"), nullptr);
+  EXPECT_EQ(table.Find("Form" + std::to_string(kCount) + "_SCaption"), std::nullopt);
 
   table.Free();
   EXPECT_EQ(table.Count(), 0);
-  EXPECT_EQ(table.Find(id_of(0)), nullptr);
-  EXPECT_EQ(table.Find(id_of(kCount - 1)), nullptr);
+  EXPECT_EQ(table.Find(id_of(0)), std::nullopt);
+  EXPECT_EQ(table.Find(id_of(kCount - 1)), std::nullopt);
   for (int i = 0; i < 3000; ++i) ASSERT_TRUE(table.TryAdd(id_of(i), "new" + std::to_string(i))) << i;
   EXPECT_EQ(table.Count(), 3000);
-  for (int i = 0; i < 3000; ++i) ASSERT_STREQ(table.Find(id_of(i)), ("new" + std::to_string(i)).c_str()) << i;
-  EXPECT_EQ(table.Find(id_of(3000)), nullptr);
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(table.Find(id_of(i)), ("new" + std::to_string(i)).c_str()) << i;
+  EXPECT_EQ(table.Find(id_of(3000)), std::nullopt);
   EXPECT_EQ(table.IndexOf(id_of(3000)), -1);
 }
 
@@ -310,11 +311,11 @@ TEST(TranslationTable, RecordsLongerThanAChunk) {
     // Listed in the order added: the identifiers are ascending already.
     EXPECT_TRUE(table.IdentifierAt(i) == entries[static_cast<size_t>(i)].first);
     EXPECT_TRUE(table.TextAt(i) == entries[static_cast<size_t>(i)].second);
-    const char* found = table.Find(entries[static_cast<size_t>(i)].first);
-    ASSERT_NE(found, nullptr);
-    EXPECT_TRUE(found == entries[static_cast<size_t>(i)].second);
+    const std::optional<std::string_view> found = table.Find(entries[static_cast<size_t>(i)].first);
+    ASSERT_NE(found, std::nullopt);
+    EXPECT_TRUE(*found == entries[static_cast<size_t>(i)].second);
   }
-  EXPECT_STREQ(table.Find(std::string(300000, 'h')), "long identifier");
+  EXPECT_EQ(table.Find(std::string(300000, 'h')), "long identifier");
 }
 
 // Runs work on a thread of its own and returns its result. A run that has
@@ -356,13 +357,13 @@ TEST(TranslationTable, AbsentIdentifierIsNotFoundAtEveryFillLevel) {
     TTranslationTable table;
     for (int n = 1; n <= 20000; ++n) {
       if (!table.TryAdd(numbered("Unit", n), numbered("t", n))) return at("addition refused:", n);
-      if (table.Find(numbered("Miss", n)) != nullptr) return at("absent identifier found at", n);
-      if (table.Find(numbered("UNIT", n + 1)) != nullptr) return at("next identifier found at", n);
+      if (table.Find(numbered("Miss", n)).has_value()) return at("absent identifier found at", n);
+      if (table.Find(numbered("UNIT", n + 1)).has_value()) return at("next identifier found at", n);
       if (table.TryAdd(numbered("unit", n), "again")) return at("duplicate accepted at", n);
       if ((n & (n - 1)) == 0 || ((n + 1) & n) == 0 || ((n - 1) & (n - 2)) == 0) {
         for (int i = 1; i <= n; ++i) {
-          const char* text = table.Find(numbered("unit", i));
-          if (text == nullptr || text != numbered("t", i)) return at("entry lost at", n);
+          const std::optional<std::string_view> text = table.Find(numbered("unit", i));
+          if (!text || *text != numbered("t", i)) return at("entry lost at", n);
         }
       }
     }
@@ -377,12 +378,12 @@ TEST(TranslationTable, LookupAtTheLengthOfTheLongestIdentifier) {
   TTranslationTable table;
   table.Add("ab", "short");
   table.Add("abcdef", "longest");
-  EXPECT_STREQ(table.Find("ABCDEF"), "longest");
-  EXPECT_EQ(table.Find("abcdefg"), nullptr);
+  EXPECT_EQ(table.Find("ABCDEF"), "longest");
+  EXPECT_EQ(table.Find("abcdefg"), std::nullopt);
   EXPECT_EQ(table.IndexOf("abcdefg"), -1);
   EXPECT_EQ(table.IndexOf("abcdef"), 1);
-  EXPECT_STREQ(table.Find("AB"), "short");
-  EXPECT_EQ(table.Find("abcde"), nullptr);
+  EXPECT_EQ(table.Find("AB"), "short");
+  EXPECT_EQ(table.Find("abcde"), std::nullopt);
 }
 
 // Entries placed by several threads at once (in blocks, as the CSV load
@@ -418,7 +419,7 @@ TEST(TranslationTable, PlacedFromThreadsAddedInOrder) {
           size_t offset = 0;
           for (int i = 0; i < kPerBlock; ++i) {
             const std::string id = identifier_of(b, i);
-            blocks[b].refs.push_back(at.first + static_cast<uint32_t>(offset / 4));
+            blocks[b].refs.push_back(at.first + static_cast<uint32_t>(offset));
             blocks[b].hashes.push_back(TTranslationTable::HashOf(id));
             offset += TTranslationTable::WriteRecord(at.bytes + offset, id, text_of(b, i));
           }
@@ -430,25 +431,25 @@ TEST(TranslationTable, PlacedFromThreadsAddedInOrder) {
   std::vector<std::string> expected = {"first"};
   for (int b = 0; b < kBlocks; ++b) {
     for (int i = 0; i < kPerBlock; ++i) {
-      ASSERT_TRUE(table.TryAddPlaced(blocks[b].refs[i], blocks[b].hashes[i]));
+      ASSERT_TRUE(table.TryAddPlaced(blocks[b].refs[i], blocks[b].hashes[i], identifier_of(b, i)));
       expected.push_back(identifier_of(b, i));
     }
   }
   // A duplicate in another letter case, placed and refused.
   const TTranslationTable::Placement at = table.Place(TTranslationTable::RecordBytes(6, 1));
   TTranslationTable::WriteRecord(at.bytes, "b0_299", "x");
-  EXPECT_FALSE(table.TryAddPlaced(at.first, TTranslationTable::HashOf("b0_299")));
+  EXPECT_FALSE(table.TryAddPlaced(at.first, TTranslationTable::HashOf("b0_299"), "b0_299"));
   ASSERT_TRUE(table.TryAdd("last", "by TryAdd"));
   expected.push_back("last");
 
   std::vector<std::string> seen;
-  table.ForEachEntry([&](std::string_view identifier, const char*, bool) { seen.emplace_back(identifier); });
+  table.ForEachEntry([&](std::string_view identifier, std::string_view, bool) { seen.emplace_back(identifier); });
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(table.Count(), static_cast<int>(expected.size()));
   for (int b = 0; b < kBlocks; b += 9) {
     for (int i = 0; i < kPerBlock; i += 37) EXPECT_EQ(table.Find(identifier_of(b, i)), text_of(b, i)) << b << " " << i;
   }
-  EXPECT_STREQ(table.Find("B0_299"), text_of(0, 299).c_str());
+  EXPECT_EQ(table.Find("B0_299"), text_of(0, 299).c_str());
 }
 
 TEST(ListTranslations, WritesHeadingAndEntriesUnescaped) {

@@ -63,6 +63,7 @@ struct TCsvBlock {
     size_t identifier_size;
     size_t translation_size;
     uint32_t ref;
+    const char* in_line;  // an entry left in its line: its identifier there; else nullptr
   };
   std::string bytes;
   std::vector<Record> records;
@@ -82,7 +83,10 @@ struct TCsvBlock {
     block_size = 0;
     unreadable = {};
   }
-  std::string_view Identifier(const Record& r) const { return std::string_view(bytes).substr(r.start, r.identifier_size); }
+  std::string_view Identifier(const Record& r) const {
+    if (r.in_line != nullptr) return std::string_view(r.in_line, r.identifier_size);
+    return std::string_view(bytes).substr(r.start, r.identifier_size);
+  }
   std::string_view Translation(const Record& r) const {
     return std::string_view(bytes).substr(r.start + r.identifier_size, r.translation_size);
   }
@@ -120,11 +124,53 @@ bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::
   return true;
 }
 
+// The lines of a mapped CSV file that the table took as they are
+// (TTranslationTable::AdoptLines): where they begin, and the reference of
+// their first byte.
+struct TAdoptedLines {
+  const char* begin = nullptr;  // nullptr: none
+  uint32_t first = 0;
+};
+
+// The table's decoder of adopted lines: the entry of a usual record, as the
+// loader finds it, and the start of the next line.
+bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields& fields, const char** next) {
+  const size_t n = static_cast<size_t>(end - at);
+  if (next == nullptr) {
+    // A line known to hold an entry: its fields, with as few bytes looked at
+    // as may be. The identifier ends at the first comma; a quoted text at
+    // the next quote; another text at a comma or the end of the line.
+    const auto* comma = static_cast<const char*>(std::memchr(at, ',', n));
+    fields.identifier = std::string_view(at, static_cast<size_t>(comma - at));
+    const char* begin = comma + 1;
+    const char* stop;
+    if (*begin == '"') {
+      ++begin;
+      stop = static_cast<const char*>(std::memchr(begin, '"', static_cast<size_t>(end - begin)));
+    } else {
+      const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+      const char* line_end = nl != nullptr ? nl : end;
+      if (nl != nullptr && line_end > begin && line_end[-1] == '\r') --line_end;
+      stop = static_cast<const char*>(std::memchr(begin, ',', static_cast<size_t>(line_end - begin)));
+      if (stop == nullptr) stop = line_end;
+    }
+    fields.text = std::string_view(begin, static_cast<size_t>(stop - begin));
+    return true;
+  }
+  const auto* nl = static_cast<const char*>(std::memchr(at, '\n', n));
+  std::string_view line(at, static_cast<size_t>((nl != nullptr ? nl : end) - at));
+  if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  *next = nl != nullptr ? nl + 1 : end;
+  if (line.empty() || line[0] == ';') return false;
+  return SplitUsualRecord(line, fields.identifier, fields.text);
+}
+
 // kUtf8: the lines are converted by decoder before they are split; an ANSI
-// file's lines are split as they are, with no test per line.
+// file's lines are split as they are, with no test per line. The usual
+// records of adopted lines stay in their lines.
 template <bool kUtf8>
 void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
-                   TTranslationTable& table, TCsvBlock& out) {
+                   const TAdoptedLines& adopted, TTranslationTable& table, TCsvBlock& out) {
   TRecordFields& fields = out.fields;
   std::string& decoded = out.decoded;
   fields.id_column = id_column;
@@ -141,7 +187,15 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
       if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
     }
     std::string_view identifier, translation;
-    if (!usual_columns || !SplitUsualRecord(line, identifier, translation)) {
+    const bool usual = usual_columns && SplitUsualRecord(line, identifier, translation);
+    if (usual && adopted.begin != nullptr) {
+      out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
+                                              identifier.size(), translation.size(),
+                                              adopted.first + static_cast<uint32_t>(line.data() - adopted.begin),
+                                              identifier.data()});
+      return;
+    }
+    if (!usual) {
       fields.Clear();
       SplitCsvLine(line, comma, TRecordFields::Take, &fields);
       identifier = fields.identifier;
@@ -149,19 +203,20 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
     }
     if (identifier.empty() || translation.empty()) return;
     out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
-                                            identifier.size(), translation.size(), 0});
+                                            identifier.size(), translation.size(), 0, nullptr});
     out.bytes.append(identifier);
     out.bytes.append(translation);
   });
   // The entries written here, on the worker, in one stretch of the table.
   size_t total = 0;
   for (const TCsvBlock::Record& r : out.records)
-    total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size);
+    if (r.in_line == nullptr) total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size);
   if (total == 0) return;
   const TTranslationTable::Placement placement = table.Place(total);
   size_t offset = 0;
   for (TCsvBlock::Record& r : out.records) {
-    r.ref = placement.first + static_cast<uint32_t>(offset / 4);
+    if (r.in_line != nullptr) continue;
+    r.ref = placement.first + static_cast<uint32_t>(offset);
     offset += TTranslationTable::WriteRecord(placement.bytes + offset, out.Identifier(r), out.Translation(r));
   }
 }
@@ -172,6 +227,15 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   const int id_column = IdColumn, translation_column = TranslationColumn;
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
   rtl::LineReader* const file = csv.reader.get();
+  // A mapped ANSI file of the usual columns stays mapped: its usual records
+  // are entries where they lie.
+  TAdoptedLines adopted;
+  if (!csv.decoder.utf8 && id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any) {
+    if (const std::shared_ptr<rtl::MappedFile> mapping = file->Keep()) {
+      adopted.begin = mapping->Bytes().data();
+      adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), DecodeUsualLine);
+    }
+  }
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
   bool first_block = true;
@@ -179,8 +243,8 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) {
-        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, Table, out);
-        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, Table, out);
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, adopted, Table, out);
+        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, adopted, Table, out);
       },
       [&](const TCsvBlock& in) {
         // The table sized once for the whole file, as its first block foretells.
@@ -197,7 +261,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
           if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
-          if (!Table.TryAddPlaced(r.ref, r.hash))
+          if (!Table.TryAddPlaced(r.ref, r.hash, identifier))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }

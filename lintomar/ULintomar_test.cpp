@@ -6,9 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <optional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "lintomar/UGlobals.h"
 #include "platform/dbcs.h"
@@ -216,7 +223,7 @@ TEST_F(LoadTranslationFileTest, DuplicateNamesIdentifierFileAndLine) {
   }
   // The entries before the failing line stay; nothing after it is read.
   ASSERT_EQ(table.Count(), 2);
-  EXPECT_STREQ(table.TextAt(table.IndexOf("form1_caption")), "Hallo");
+  EXPECT_EQ(table.TextAt(table.IndexOf("form1_caption")), "Hallo");
   EXPECT_EQ(table.IndexOf("C"), -1);
 }
 
@@ -268,7 +275,7 @@ TEST_F(LoadTranslationFileTest, LargeFileInBlocksGivesEveryRecord) {
   for (const auto& [id, text] : csv.entries) expected.Add(id, text);
   ASSERT_EQ(loaded.Count(), expected.Count());
   EXPECT_TRUE(Entries(loaded) == Entries(expected));
-  for (const auto& [id, text] : csv.entries) ASSERT_STREQ(loaded.Find(id), text.c_str()) << id;
+  for (const auto& [id, text] : csv.entries) ASSERT_EQ(loaded.Find(id), text.c_str()) << id;
 }
 
 // A duplicate of line 1's identifier (in other letter case) early, at and
@@ -295,11 +302,11 @@ TEST_F(LoadTranslationFileTest, DuplicateFarIntoTheFileNamesItsLine) {
     for (int n = 1; n < duplicate; ++n) {
       if (csv.ids[static_cast<size_t>(n)].empty()) continue;
       ++before;
-      ASSERT_NE(table.Find(csv.ids[static_cast<size_t>(n)]), nullptr) << "line " << n;
+      ASSERT_NE(table.Find(csv.ids[static_cast<size_t>(n)]), std::nullopt) << "line " << n;
     }
     EXPECT_EQ(table.Count(), before);
     for (int n = duplicate + 1; n <= kLines; ++n)
-      ASSERT_EQ(table.Find(csv.ids[static_cast<size_t>(n)]), nullptr) << "line " << n << " added";
+      ASSERT_EQ(table.Find(csv.ids[static_cast<size_t>(n)]), std::nullopt) << "line " << n << " added";
   }
 }
 
@@ -316,3 +323,62 @@ TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
 }
 
 }  // namespace
+
+// A mapped file's usual records stay in its lines, the others are copied:
+// the table must give what a table of copies gives. The same text is loaded
+// from a regular file (mapped) and through a pipe (read and copied); the
+// entries, their order, their texts and their used marks must agree.
+TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a named pipe of POSIX; the mapped load is checked by the other tests here";
+#else
+  const std::string text = std::string("; comment\r\n") +
+                           "Plain,text\r\n"
+                           "Quoted,\"with, comma\"\r\n"
+                           "\r\n"
+                           "\"QuotedId\",x\r\n"          // copied: a quoted identifier
+                           "Doubled,\"say \"\"hi\"\"\"\r\n"  // copied: a doubled quote
+                           "Third,a,b,c\n"               // a line feed alone
+                           "Empty,\r\n"                  // no translation: not added
+                           "CrInText,lone\rcr\r\n"
+                           "TwoCr,t\r\r\n" +
+                           "Nul,a" + std::string(1, '\0') + "b\r\n" +  // copied: a NUL
+                           "Long," + std::string(1500, 'L') + "\r\n" +  // copied: over the limit
+                           ",no identifier\r\n"
+                           "Mixed,\"tail\"junk\r\n"
+                           "Last,end\r";
+  auto load = [&](bool through_pipe) {
+    TTranslationTable table;
+    const std::string path = dir_ / (through_pipe ? "p.csv" : "f.csv");
+    if (!through_pipe) {
+      WriteFile(path, text);
+      LoadTranslationFile(path, table);
+    } else {
+      EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+      std::thread writer([&] { WriteFile(path, text); });
+      LoadTranslationFile(path, table);
+      writer.join();
+    }
+    // Every second entry found and marked used.
+    std::vector<std::string> ids;
+    table.ForEachEntry([&](std::string_view id, std::string_view, bool) { ids.emplace_back(id); });
+    std::vector<TTranslationTable::EntryRef> used;
+    for (size_t i = 0; i < ids.size(); i += 2) {
+      TTranslationTable::Lookup lookup{ids[i], nullptr, 0, 0, 0, 0};
+      table.FindBatch(&lookup, 1);
+      EXPECT_NE(lookup.text, nullptr) << ids[i];
+      used.push_back(lookup.entry);
+    }
+    table.MarkUsed(used.data(), used.size());
+    std::vector<std::tuple<std::string, std::string, bool, std::string>> seen;
+    table.ForEachEntry([&](std::string_view id, std::string_view t, bool is_used) {
+      seen.emplace_back(id, t, is_used, std::string(table.Find(id).value_or("(not found)")));
+    });
+    EXPECT_EQ(table.UsedCount(), used.size());
+    return seen;
+  };
+  const auto mapped = load(false), copied = load(true);
+  EXPECT_EQ(mapped, copied);
+  EXPECT_EQ(mapped.size(), 11u);
+#endif
+}
