@@ -412,7 +412,10 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
       const uint32_t slot = slots_[l.slot];
       if (slot == 0) break;
       if (slot >> ref_bits_ == tag) {
-        Prefetch(AddressOf(RefOf(slot)));
+        // An entry in its line runs on into the next cache line often.
+        const char* entry = AddressOf(RefOf(slot));
+        Prefetch(entry);
+        Prefetch(entry + 64);
         break;
       }
     }

@@ -210,8 +210,8 @@ class MappedLineReader : public LineReader {
   void Skip(size_t n) override { pos_ += std::min(n, bytes_.size() - pos_); }
 
   void Release(std::string_view done) override {
-    // In steps of a megabyte: each release is a call to the system.
-    constexpr size_t kStep = 1 << 20;
+    // In steps of half a megabyte: each release is a call to the system.
+    constexpr size_t kStep = 512 << 10;
     if (kept_ || done.data() < bytes_.data() || done.data() > bytes_.data() + bytes_.size()) return;
     const size_t end = static_cast<size_t>(done.data() - bytes_.data()) + done.size();
     if (end < released_ + kStep) return;
