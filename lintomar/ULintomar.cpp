@@ -228,10 +228,13 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
   rtl::LineReader* const file = csv.reader.get();
   // A mapped ANSI file of the usual columns stays mapped: its usual records
-  // are entries where they lie.
+  // are entries where they lie. A small file is copied, as each file kept
+  // takes at least 64 KiB of the table's references.
+  constexpr size_t kAdoptFrom = size_t{64} << 10;
   TAdoptedLines adopted;
   if (!csv.decoder.utf8 && id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any) {
-    if (const std::shared_ptr<rtl::MappedFile> mapping = file->Keep()) {
+    const std::shared_ptr<rtl::MappedFile> mapping = file->Keep();
+    if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
       adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), DecodeUsualLine);
     }

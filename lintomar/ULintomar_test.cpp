@@ -332,7 +332,8 @@ TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a named pipe of POSIX; the mapped load is checked by the other tests here";
 #else
-  const std::string text = std::string("; comment\r\n") +
+  // A long comment first: a file this large stays mapped.
+  const std::string text = "; " + std::string(70000, 'c') + "\r\n" +
                            "Plain,text\r\n"
                            "Quoted,\"with, comma\"\r\n"
                            "\r\n"
