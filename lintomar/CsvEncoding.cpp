@@ -71,13 +71,15 @@ TCsvFile OpenCsvFile(const std::string& FileName, int code_page) {
     std::string probe;
     if (rtl::Utf8ToCodePage("", code_page, probe).status == rtl::CodePageConversion::kNoConverter)
       throw rtl::Exception(NoConverterText(FileName, code_page));
-    csv.reader = mapping != nullptr ? rtl::MakeMappedLineReader(std::move(file), mapping, got)
-                                    : rtl::MakeLineReader(std::move(file));
-    return csv;
+  } else if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
+    throw rtl::Exception(Utf16CsvText(FileName));
   }
-  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") throw rtl::Exception(Utf16CsvText(FileName));
+  // The lines start after the UTF-8 mark; an ANSI file's first bytes belong
+  // to its first line, and a file that was read gets them back.
   if (mapping != nullptr) {
-    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, 0);
+    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, csv.decoder.utf8 ? got : 0);
+  } else if (csv.decoder.utf8) {
+    csv.reader = rtl::MakeLineReader(std::move(file));
   } else {
     csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), std::string(start)));
   }

@@ -165,6 +165,13 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
   return SplitUsualRecord(line, fields.identifier, fields.text);
 }
 
+// Whether records are taken by SplitUsualRecord first: identifier and
+// translation in the first two fields, a code page without double-byte
+// characters.
+bool UsualColumns(int id_column, int translation_column) {
+  return id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
+}
+
 // kUtf8: the lines are converted by decoder before they are split; an ANSI
 // file's lines are split as they are, with no test per line. The usual
 // records of adopted lines stay in their lines.
@@ -178,7 +185,7 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
   TCsvDelimiters comma;
   comma.set(',');
   out.block_size = block.size();
-  const bool usual_columns = id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
+  const bool usual_columns = UsualColumns(id_column, translation_column);
   const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
@@ -232,7 +239,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   // takes at least 64 KiB of the table's references.
   constexpr size_t kAdoptFrom = size_t{64} << 10;
   TAdoptedLines adopted;
-  if (!csv.decoder.utf8 && id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any) {
+  if (!csv.decoder.utf8 && UsualColumns(id_column, translation_column)) {
     const std::shared_ptr<rtl::MappedFile> mapping = file->Keep();
     if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
