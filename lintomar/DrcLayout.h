@@ -116,7 +116,7 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy) {
 // thread, with body telling the block's lines apart; finish(result) in the
 // order of the blocks. Each block is first worked on as if no block comment
 // were open at its start; the rare block that follows one ending inside a
-// comment is worked on again, on the calling thread, before it is finished.
+// comment is worked on again, by the thread that finishes it, first.
 template <class Result, class Work, class Finish>
 void ForEachBodyBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
   struct Block {

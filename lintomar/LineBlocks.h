@@ -5,8 +5,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -51,126 +53,149 @@ void ForEachLine(std::string_view block, OnLine on_line) {
 
 // Reads input in blocks of whole lines (rtl::LineReader::ReadBlock). work
 // (block, result) turns each block into its Result (result.Clear() first)
-// on a worker thread; finish(result) takes the results on the calling
-// thread, in the order of the blocks. A text of a single block, its first
+// on a worker thread; finish(result) takes the results one at a time, in the
+// order of the blocks, each finish done before the next starts. With
+// workers, each worker reads a block, works on it, waits until the block
+// before it is finished and then finishes its own: a block and its result
+// are read, written and taken on one processor, in its cache, and no
+// result's memory passes from one processor to another (on some machines
+// that costs more than the work). A text of a single block, its first
 // settings.alone blocks, and all blocks under settings without workers are
-// worked on the calling thread alone. A block stays as read until its
-// finish has run; then it is released (LineReader::Release). A failure of
-// work, finish or a read ends the run where the same work done one block after
-// another would have failed; blocks after it are dropped, and the failure
-// travels on once the workers have stopped.
+// worked on and finished on the calling thread alone. A block stays as read
+// until its finish has run; then it is released (LineReader::Release). A
+// failure of work, finish or a read ends the run where the same work done
+// one block after another would have failed; blocks after it are dropped,
+// and the failure travels on once the workers have stopped.
 template <class Result, class Work, class Finish>
 void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
-  struct Job {
-    std::string storage;     // kept at its size from block to block
-    std::string_view block;  // the lines, in storage
+  // The first block the workers get, read here.
+  std::string first_storage;
+  std::string_view first_block;
+  {
     Result result;
-    std::exception_ptr failure;
-    bool done = false;
-  };
-
-  Job first;
-  for (unsigned alone = 0;; ++alone) {
-    first.block = input.ReadBlock(first.storage, settings.block_size);
-    if (first.block.empty()) return;
-    if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
-    first.result.Clear();
-    work(first.block, first.result);
-    finish(first.result);
-    input.Release(first.block);
+    for (unsigned alone = 0;; ++alone) {
+      first_block = input.ReadBlock(first_storage, settings.block_size);
+      if (first_block.empty()) return;
+      if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
+      result.Clear();
+      work(first_block, result);
+      finish(result);
+      input.Release(first_block);
+    }
   }
 
-  const size_t ring = 2 * static_cast<size_t>(settings.workers);
-  std::vector<Job> jobs(ring);
-  // The block lies in its storage, or where the reader keeps it (a mapping).
-  const bool in_storage = first.block.data() == first.storage.data();
-  jobs[0].storage.swap(first.storage);
-  jobs[0].block = in_storage ? std::string_view(jobs[0].storage.data(), first.block.size()) : first.block;
+  const unsigned workers = settings.workers;
+  const bool first_in_storage = first_block.data() == first_storage.data();
+  // The reader, the counts and the failures are shared under mutex.
   std::mutex mutex;
-  std::condition_variable work_ready, work_done;
-  size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
-  size_t taken = 0;     // blocks taken by workers
+  std::condition_variable all_done;  // every block read is finished, or the run stopped
+  // turns[i]: worker i may finish the block it waits with, or the run stopped.
+  std::unique_ptr<std::condition_variable[]> turns(new std::condition_variable[workers]);
+  constexpr size_t kNone = SIZE_MAX;
+  std::vector<size_t> waiting(workers, kNone);  // the block worker i waits to finish
+  size_t read = 1;      // blocks read so far, the first one included
   size_t finished = 0;  // blocks finished
+  bool first_taken = false;
+  bool input_done = false;
   bool stop = false;
+  std::exception_ptr failure;       // of work or finish, in block order
+  std::exception_ptr read_failure;  // after the blocks read before it
 
-  auto worker = [&] {
+  auto stop_all = [&] {  // under lock
+    stop = true;
+    all_done.notify_all();
+    for (unsigned i = 0; i < workers; ++i) turns[i].notify_all();
+  };
+
+  auto worker = [&](unsigned self) {
+    Result result;
+    std::string storage;  // kept at its size from block to block
+    std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+      if (stop) return;
       size_t k;
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        work_ready.wait(lock, [&] { return stop || taken < read; });
-        if (stop) return;
-        k = taken++;
+      std::string_view block;
+      if (!first_taken) {
+        first_taken = true;
+        storage.swap(first_storage);
+        block = first_in_storage ? std::string_view(storage.data(), first_block.size()) : first_block;
+        k = 0;
+      } else {
+        if (input_done) return;
+        try {
+          block = input.ReadBlock(storage, settings.block_size);
+        } catch (...) {
+          read_failure = std::current_exception();
+          block = std::string_view();
+        }
+        if (block.empty()) {
+          input_done = true;
+          if (finished == read) all_done.notify_all();
+          return;
+        }
+        k = read++;
       }
-      Job& job = jobs[k % ring];
+      lock.unlock();
+      std::exception_ptr failed;
       try {
-        job.result.Clear();
-        work(job.block, job.result);
+        result.Clear();
+        work(block, result);
       } catch (...) {
-        job.failure = std::current_exception();
+        failed = std::current_exception();
       }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        job.done = true;
+      lock.lock();
+      if (finished != k && !stop) {
+        waiting[self] = k;
+        turns[self].wait(lock, [&] { return stop || finished == k; });
+        waiting[self] = kNone;
       }
-      work_done.notify_all();
+      if (stop) return;
+      if (!failed) {
+        lock.unlock();
+        try {
+          finish(result);
+        } catch (...) {
+          failed = std::current_exception();
+        }
+        lock.lock();
+      }
+      if (failed) {
+        failure = failed;
+        stop_all();
+        return;
+      }
+      input.Release(block);
+      ++finished;
+      for (unsigned i = 0; i < workers; ++i)
+        if (waiting[i] == finished) turns[i].notify_one();
+      if (input_done && finished == read) all_done.notify_all();
     }
   };
 
   std::vector<std::thread> threads;
+  using StopAll = decltype(stop_all);
   // Stops and joins the workers on every way out.
   struct Joiner {
     std::vector<std::thread>& threads;
     std::mutex& mutex;
-    bool& stop;
-    std::condition_variable& work_ready;
+    StopAll& stop_run;
     ~Joiner() {
       {
         std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
+        stop_run();
       }
-      work_ready.notify_all();
       for (auto& t : threads) t.join();
     }
-  } joiner{threads, mutex, stop, work_ready};
-  for (unsigned i = 0; i < settings.workers; ++i) threads.emplace_back(worker);
-  work_ready.notify_all();
+  } joiner{threads, mutex, stop_all};
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(worker, i);
 
-  bool input_done = false;
-  std::exception_ptr read_failure;
-  for (;;) {
-    // Keep every job busy: read while a job is free.
-    while (!input_done && read - finished < ring) {
-      Job& job = jobs[read % ring];  // finished, so no worker holds it
-      try {
-        job.block = input.ReadBlock(job.storage, settings.block_size);
-        if (job.block.empty()) {
-          input_done = true;
-          break;
-        }
-      } catch (...) {
-        read_failure = std::current_exception();  // reported after the blocks before it
-        input_done = true;
-        break;
-      }
-      job.done = false;
-      job.failure = nullptr;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        ++read;
-      }
-      work_ready.notify_one();
-    }
-    if (finished == read) break;
-    Job& job = jobs[finished % ring];
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      work_done.wait(lock, [&] { return job.done; });
-    }
-    if (job.failure) std::rethrow_exception(job.failure);
-    finish(job.result);
-    input.Release(job.block);
-    ++finished;
+  std::exception_ptr run_failure, run_read_failure;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    all_done.wait(lock, [&] { return stop || (input_done && finished == read); });
+    run_failure = failure;
+    run_read_failure = read_failure;
   }
-  if (read_failure) std::rethrow_exception(read_failure);
+  if (run_failure) std::rethrow_exception(run_failure);
+  if (run_read_failure) std::rethrow_exception(run_read_failure);
 }

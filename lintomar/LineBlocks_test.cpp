@@ -86,7 +86,7 @@ RunOutcome RunBlocks(rtl::LineReader& input, const TBlockSettings& settings,
                const std::function<void(std::string_view)>& before_work = nullptr) {
   RunOutcome outcome;
   std::atomic<int> work_calls{0};
-  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> finishing{0};
   try {
     ForEachLineBlock<SeenBlock>(
         input, settings,
@@ -97,9 +97,14 @@ RunOutcome RunBlocks(rtl::LineReader& input, const TBlockSettings& settings,
           result.worked_on = std::this_thread::get_id();
         },
         [&](const SeenBlock& result) {
-          EXPECT_EQ(std::this_thread::get_id(), caller) << "finished on another thread";
+          // One finish at a time, whichever thread runs it; a short pause
+          // gives an overlapping one the time to show.
+          EXPECT_EQ(finishing.fetch_add(1), 0) << "two finishes at once";
+          EXPECT_EQ(std::this_thread::get_id(), result.worked_on) << "finished away from where it was made";
           outcome.finished.push_back(result.bytes);
           outcome.worked_on.push_back(result.worked_on);
+          std::this_thread::sleep_for(std::chrono::microseconds(20));
+          finishing.fetch_sub(1);
         });
   } catch (const std::exception& e) {
     outcome.failure = e.what();
