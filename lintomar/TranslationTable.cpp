@@ -40,7 +40,8 @@ constexpr size_t kMapUnits = size_t{1} << 16;  // references (bytes) per map ent
 constexpr unsigned kMaxRefBits = 31;  // at least one bit of tag
 constexpr size_t kMaxRefs = (size_t{1} << kMaxRefBits) - 1;  // a reference plus one fits
 constexpr unsigned kMinRefBits = 16;
-constexpr unsigned kFirstSlotBits = 10;
+constexpr size_t kFirstSlots = 1024;
+constexpr size_t kMaxSlots = size_t{1} << 31;
 constexpr size_t kShortHeader = 4;
 constexpr size_t kLongHeader = 12;
 constexpr size_t kShortLimit = 0xFFF;  // sizes below fit the short header
@@ -145,11 +146,15 @@ bool EqualFolded(std::string_view a, std::string_view b, const rtl::AnsiFoldByte
   return true;
 }
 
-// The slot bits that keep entries at most half of the slots.
-unsigned SlotBitsFor(size_t entries) {
-  unsigned bits = 0;
-  while ((size_t{1} << bits) < entries * 2) ++bits;
-  return bits;
+// Entries fill at most 7 of 10 slots: most probes still end in the cache
+// line they start in, and a million entries take 5.7 MB of slots rather
+// than the 8 MB of a power of two at half full.
+bool OverFull(size_t entries, size_t slots) { return entries * 10 > slots * 6; }
+
+// The slots for entries at the most filling, in whole cache lines of slots.
+size_t SlotsFor(size_t entries) {
+  const size_t slots = entries / 6 * 10 + 16;
+  return (slots + 15) & ~size_t{15};
 }
 
 void Prefetch(const void* p) {
@@ -201,8 +206,7 @@ size_t TTranslationTable::RecordBytes(size_t identifier_size, size_t text_size) 
 size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) const {
   const uint32_t tag = TagOf(hash);
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
-  const size_t mask = slot_count_ - 1;
-  for (size_t i = hash >> (64 - slot_bits_);; i = (i + 1) & mask) {
+  for (size_t i = HomeSlot(hash);; i = NextSlot(i)) {
     const uint32_t slot = slots_[i];
     if (slot == 0) return i;
     if (slot >> ref_bits_ != tag) continue;
@@ -211,7 +215,7 @@ size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) cons
   }
 }
 
-void TTranslationTable::Rebuild(unsigned slot_bits) {
+void TTranslationTable::Rebuild(size_t slots) {
   size_t refs;  // every reference of the chunks made so far, plus one, fits
   {
     std::lock_guard<std::mutex> lock(place_mutex_);
@@ -219,24 +223,26 @@ void TTranslationTable::Rebuild(unsigned slot_bits) {
   }
   unsigned ref_bits = kMinRefBits;
   while (refs > (size_t{1} << ref_bits) - 1) ++ref_bits;
-  slot_bits = std::max({slot_bits, slot_bits_, kFirstSlotBits});
-  if (slot_bits > 31) throw std::length_error("translation table full");
-  const size_t count = size_t{1} << slot_bits;
-  rtl::LargeBlock block(count * sizeof(uint32_t));  // zero: all slots empty
+  slots = std::max({slots, slot_count_, kFirstSlots});
+  if (slots > kMaxSlots) throw std::length_error("translation table full");
+  rtl::LargeBlock block(slots * sizeof(uint32_t));  // zero: all slots empty
   slot_block_ = std::move(block);
   slots_ = reinterpret_cast<uint32_t*>(slot_block_.data());
-  slot_count_ = count;
-  slot_bits_ = slot_bits;
+  slot_count_ = slots;
   ref_bits_ = ref_bits;
   // The tags hold too few bits of the hash to place an entry: hash again.
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
-  const size_t mask = count - 1;
   ForEachRef([&](Ref ref, const Fields& fields) {
     const uint64_t hash = HashFolded(fields.identifier, table);
-    size_t i = hash >> (64 - slot_bits);
-    while (slots_[i] != 0) i = (i + 1) & mask;
+    size_t i = HomeSlot(hash);
+    while (slots_[i] != 0) i = NextSlot(i);
     slots_[i] = SlotOf(hash, ref);
   });
+}
+
+void TTranslationTable::Grow() {
+  // Doubled, so that adding one by one costs a constant per entry.
+  Rebuild(std::max(SlotsFor(count_ + 1), 2 * slot_count_));
 }
 
 void TTranslationTable::AddChunk(Chunk chunk, const char* start, size_t size, bool lines) {
@@ -327,8 +333,8 @@ void TTranslationTable::Reserve(size_t entries, size_t bytes) {
       NewChunk(wanted);
     refs = next_ref_;
   }
-  const unsigned slot_bits = SlotBitsFor(count_ + entries);
-  if (slot_bits > slot_bits_ || refs > (size_t{1} << ref_bits_) - 1) Rebuild(slot_bits);
+  const size_t slots = OverFull(count_ + entries, slot_count_) ? SlotsFor(count_ + entries) : slot_count_;
+  if (slots > slot_count_ || refs > (size_t{1} << ref_bits_) - 1) Rebuild(slots);
 }
 
 bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view text) {
@@ -336,7 +342,7 @@ bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view tex
 }
 
 bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text) {
-  if ((count_ + 1) * 2 > slot_count_) Rebuild(SlotBitsFor(count_ + 1));
+  if (OverFull(count_ + 1, slot_count_)) Grow();
   const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
   const Ref ref = Append(identifier, text);
@@ -345,7 +351,7 @@ bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash,
 }
 
 bool TTranslationTable::TryAddPlaced(uint32_t ref, uint64_t hash, std::string_view identifier) {
-  if ((count_ + 1) * 2 > slot_count_) Rebuild(SlotBitsFor(count_ + 1));
+  if (OverFull(count_ + 1, slot_count_)) Grow();
   const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
   Added(ref, hash, slot, identifier);
@@ -375,7 +381,7 @@ void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_v
   order_.clear();
   if (marks_.load(std::memory_order_relaxed) != nullptr && ref >= marks_refs_) GrowMarks(next_ref_);
   if (ref + size_t{1} > (size_t{1} << ref_bits_) - 1) {
-    Rebuild(slot_bits_);  // a new chunk's references need more bits; the new entry is in
+    Rebuild(slot_count_);  // a new chunk's references need more bits; the new entry is in
   } else {
     slots_[slot] = SlotOf(hash, ref);
   }
@@ -388,7 +394,6 @@ void TTranslationTable::Add(std::string_view identifier, std::string_view text) 
 void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
   constexpr size_t kNone = SIZE_MAX;
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
-  const size_t mask = slot_count_ - 1;
   // Hash each identifier and ask for its home slot.
   for (size_t k = 0; k < count; ++k) {
     Lookup& l = lookups[k];
@@ -400,7 +405,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
       continue;
     }
     l.hash = HashFolded(l.identifier, table);
-    l.slot = l.hash >> (64 - slot_bits_);
+    l.slot = HomeSlot(l.hash);
     Prefetch(slots_ + l.slot);
   }
   // Find the first slot of a matching tag and ask for its entry.
@@ -408,7 +413,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
     Lookup& l = lookups[k];
     if (l.slot == kNone) continue;
     const uint32_t tag = TagOf(l.hash);
-    for (;; l.slot = (l.slot + 1) & mask) {
+    for (;; l.slot = NextSlot(l.slot)) {
       const uint32_t slot = slots_[l.slot];
       if (slot == 0) break;
       if (slot >> ref_bits_ == tag) {
@@ -425,7 +430,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
     Lookup& l = lookups[k];
     if (l.slot == kNone) continue;
     const uint32_t tag = TagOf(l.hash);
-    for (size_t i = l.slot;; i = (i + 1) & mask) {
+    for (size_t i = l.slot;; i = NextSlot(i)) {
       const uint32_t slot = slots_[i];
       if (slot == 0) break;
       if (slot >> ref_bits_ != tag) continue;
@@ -526,7 +531,6 @@ void TTranslationTable::Free() {
   slot_block_ = rtl::LargeBlock();
   slots_ = nullptr;
   slot_count_ = 0;
-  slot_bits_ = 0;
   ref_bits_ = kMinRefBits;
   order_.clear();
   order_.shrink_to_fit();

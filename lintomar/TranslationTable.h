@@ -91,7 +91,7 @@ class TTranslationTable {
   static uint64_t HashOf(std::string_view identifier, const rtl::AnsiFoldBytes& fold);
   void PrefetchSlot(uint64_t hash) const {
 #if defined(__GNUC__)
-    if (slot_count_ != 0) __builtin_prefetch(slots_ + (hash >> (64 - slot_bits_)));
+    if (slot_count_ != 0) __builtin_prefetch(slots_ + HomeSlot(hash));
 #endif
   }
   bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text);
@@ -196,9 +196,15 @@ class TTranslationTable {
   void NewChunk(size_t size);
   // Counts chunk, whose bytes are start to start + size, as the next one.
   void AddChunk(Chunk chunk, const char* start, size_t size, bool lines);
-  // Makes the hash table anew from the entries, with at least slot_bits
-  // bits of slot number and room for the references of every entry.
-  void Rebuild(unsigned slot_bits);
+  // Makes the hash table anew from the entries, with at least slots slots
+  // and room for the references of every entry.
+  void Rebuild(size_t slots);
+  // Rebuild with room for more entries.
+  void Grow();
+  // The first slot to look at for hash: its high 32 bits scaled to the
+  // slots (the tag is taken from the low ones); and the slot after i.
+  size_t HomeSlot(uint64_t hash) const { return static_cast<size_t>(((hash >> 32) * slot_count_) >> 32); }
+  size_t NextSlot(size_t i) const { return i + 1 == slot_count_ ? 0 : i + 1; }
   uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) >> ref_bits_; }
   uint32_t SlotOf(uint64_t hash, Ref ref) const { return TagOf(hash) << ref_bits_ | (ref + 1); }
   Ref RefOf(uint32_t slot) const { return (slot & ((uint32_t{1} << ref_bits_) - 1)) - 1; }
@@ -255,8 +261,9 @@ class TTranslationTable {
   mutable rtl::LargeBlock marks_block_;
   mutable std::atomic<uint32_t*> marks_{nullptr};
   mutable size_t marks_refs_ = 0;
-  // Open addressing with linear probing, at most half full, over the hash of
-  // the folded identifier: its top bits give the home slot. A slot holds the
+  // Open addressing with linear probing, at most 7 of 10 slots full, over the
+  // hash of the folded identifier: its high bits give the home slot
+  // (HomeSlot), for any number of slots. A slot holds the
   // entry's reference plus one in its low ref_bits_ bits (as many as the
   // references need) and, above them, a tag of further bits of the hash,
   // which spares most comparisons with entries of other identifiers; 0 is
@@ -264,7 +271,6 @@ class TTranslationTable {
   rtl::LargeBlock slot_block_;
   uint32_t* slots_ = nullptr;
   size_t slot_count_ = 0;
-  unsigned slot_bits_ = 0;
   unsigned ref_bits_ = 16;
   // The references in ascending order of identifier, made when index access
   // first needs it after an addition.
