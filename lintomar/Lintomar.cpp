@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "lintomar/Statistics.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
+#include "lintomar/UsedMarks.h"
 #include "lintomar/messages.h"
 #include "platform/cmdline.h"
 #include "platform/file.h"
@@ -221,26 +221,13 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const TTranslationTable& table = *Translations;
   // Used marks: a block's entries are marked only once the block is
   // finished, so that a block worked again marks only what its final merge
-  // used. The workers mark them, taking the finished blocks' lists as they
-  // start a block; what is left is marked here at the end.
+  // used; with workers, on a thread of their own.
   const bool mark_used = counts != nullptr;
-  std::mutex marks_mutex;
-  std::vector<std::vector<TTranslationTable::EntryRef>> finished_marks;
-  auto mark_one_list = [&] {
-    std::vector<TTranslationTable::EntryRef> list;
-    {
-      std::lock_guard<std::mutex> lock(marks_mutex);
-      if (finished_marks.empty()) return false;
-      list.swap(finished_marks.back());
-      finished_marks.pop_back();
-    }
-    table.MarkUsed(list.data(), list.size());
-    return true;
-  };
+  std::unique_ptr<TUsedMarks> marks;
+  if (mark_used) marks = std::make_unique<TUsedMarks>(table, settings.workers >= 2);
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
-        if (mark_used) mark_one_list();
         MergeBlock(block, body, table, reports, mark_used, out);
       },
       [&](const TMergedBlock& merged) {
@@ -249,14 +236,10 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
-          if (!merged.used.empty()) {
-            std::lock_guard<std::mutex> lock(marks_mutex);
-            finished_marks.push_back(merged.used);
-          }
+          marks->Add(merged.used);
         }
       });
-  while (mark_one_list()) {
-  }
+  if (marks != nullptr) marks->Finish();
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
