@@ -457,15 +457,15 @@ void BM_ReadLines(benchmark::State& state, Source source) {
 
 BENCHMARK_CAPTURE(BM_ReadLineView, memory, Source::Memory)->Unit(benchmark::kMicrosecond)->MinTime(kMicroMinTime);
 BENCHMARK_CAPTURE(BM_ReadLineView, file, Source::File)->Unit(benchmark::kMicrosecond)->MinTime(kMicroMinTime);
-// 256 KiB: the merge's blocks; 4 KiB shows the cost per call.
+// 192 KiB: the merge's blocks; 4 KiB shows the cost per call.
 BENCHMARK_CAPTURE(BM_ReadLines, memory, Source::Memory)
     ->Arg(4 << 10)
-    ->Arg(256 << 10)
+    ->Arg(192 << 10)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(kMicroMinTime);
 BENCHMARK_CAPTURE(BM_ReadLines, file, Source::File)
     ->Arg(4 << 10)
-    ->Arg(256 << 10)
+    ->Arg(192 << 10)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(kMicroMinTime);
 

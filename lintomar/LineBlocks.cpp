@@ -6,5 +6,5 @@
 
 TBlockSettings DefaultBlockSettings() {
   const unsigned processors = rtl::UsableProcessors();
-  return TBlockSettings{256 * 1024, std::min(processors, 3u), 8};
+  return TBlockSettings{192 * 1024, std::min(processors, 4u), 8};
 }

@@ -26,8 +26,8 @@ struct TBlockSettings {
   unsigned alone = 0;
 };
 
-// About 256 KiB blocks; a worker for each processor the process may use, at
-// most 3 (the merge is bound by memory: more workers add memory and
+// About 192 KiB blocks; a worker for each processor the process may use, at
+// most 4 (the merge is bound by memory: more workers add memory and
 // processor time, not speed), none on one processor; the first blocks of a
 // text alone.
 TBlockSettings DefaultBlockSettings();
