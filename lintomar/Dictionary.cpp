@@ -100,8 +100,12 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   TDictionaryCounts counts;
   TTranslationTable seen;  // identifiers already met, compared as the table compares
   std::string written, reports;
+  // The table of identifiers seen grows with every finish: it stays with the
+  // calling thread, which finishes every block.
+  TBlockSettings on_caller = settings;
+  on_caller.finish_on_caller = true;
   ForEachBodyBlock<TDictionaryBlock>(
-      input, settings,
+      input, on_caller,
       [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) { CollectBlock(block, body, table, out); },
       [&](const TDictionaryBlock& done) {
         written.clear();

@@ -24,6 +24,10 @@ struct TBlockSettings {
   // Blocks worked on the calling thread before any worker starts, so that a
   // small text costs no thread start.
   unsigned alone = 0;
+  // Results finished on the calling thread rather than where they were made:
+  // for a finish that costs more than the work and keeps memory of its own
+  // (a table it grows), which would else pass from processor to processor.
+  bool finish_on_caller = false;
 };
 
 // About 192 KiB blocks; a worker for each processor the process may use, at
@@ -51,39 +55,28 @@ void ForEachLine(std::string_view block, OnLine on_line) {
   }
 }
 
-// Reads input in blocks of whole lines (rtl::LineReader::ReadBlock). work
-// (block, result) turns each block into its Result (result.Clear() first)
-// on a worker thread; finish(result) takes the results one at a time, in the
-// order of the blocks, each finish done before the next starts. With
-// workers, each worker reads a block, works on it, waits until the block
-// before it is finished and then finishes its own: a block and its result
-// are read, written and taken on one processor, in its cache, and no
-// result's memory passes from one processor to another (on some machines
-// that costs more than the work). A text of a single block, its first
-// settings.alone blocks, and all blocks under settings without workers are
-// worked on and finished on the calling thread alone. A block stays as read
-// until its finish has run; then it is released (LineReader::Release). A
-// failure of work, finish or a read ends the run where the same work done
-// one block after another would have failed; blocks after it are dropped,
-// and the failure travels on once the workers have stopped.
-template <class Result, class Work, class Finish>
-void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
-  // The first block the workers get, read here.
-  std::string first_storage;
-  std::string_view first_block;
-  {
-    Result result;
-    for (unsigned alone = 0;; ++alone) {
-      first_block = input.ReadBlock(first_storage, settings.block_size);
-      if (first_block.empty()) return;
-      if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
-      result.Clear();
-      work(first_block, result);
-      finish(result);
-      input.Release(first_block);
-    }
-  }
+namespace line_blocks_detail {
 
+// Stops and joins workers on every way out: stop_run() under lock, then join.
+template <class StopRun>
+struct Joiner {
+  std::vector<std::thread>& threads;
+  std::mutex& mutex;
+  StopRun& stop_run;
+  ~Joiner() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop_run();
+    }
+    for (auto& t : threads) t.join();
+  }
+};
+
+// The workers of ForEachLineBlock, each finishing its own blocks; the first
+// block, read, is in first_storage or where the reader keeps it.
+template <class Result, class Work, class Finish>
+void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Work& work, Finish& finish,
+                      std::string& first_storage, std::string_view first_block) {
   const unsigned workers = settings.workers;
   const bool first_in_storage = first_block.data() == first_storage.data();
   // The reader, the counts and the failures are shared under mutex.
@@ -173,20 +166,7 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
   };
 
   std::vector<std::thread> threads;
-  using StopAll = decltype(stop_all);
-  // Stops and joins the workers on every way out.
-  struct Joiner {
-    std::vector<std::thread>& threads;
-    std::mutex& mutex;
-    StopAll& stop_run;
-    ~Joiner() {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop_run();
-      }
-      for (auto& t : threads) t.join();
-    }
-  } joiner{threads, mutex, stop_all};
+  Joiner<decltype(stop_all)> joiner{threads, mutex, stop_all};
   for (unsigned i = 0; i < workers; ++i) threads.emplace_back(worker, i);
 
   std::exception_ptr run_failure, run_read_failure;
@@ -198,4 +178,142 @@ void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Wo
   }
   if (run_failure) std::rethrow_exception(run_failure);
   if (run_read_failure) std::rethrow_exception(run_read_failure);
+}
+
+// The workers of ForEachLineBlock with every result finished here, on the
+// calling thread, in a ring of jobs.
+template <class Result, class Work, class Finish>
+void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Work& work, Finish& finish,
+                     std::string& first_storage, std::string_view first_block) {
+  struct Job {
+    std::string storage;     // kept at its size from block to block
+    std::string_view block;  // the lines, in storage or where the reader keeps them
+    Result result;
+    std::exception_ptr failure;
+    bool done = false;
+  };
+  const size_t ring = 2 * static_cast<size_t>(settings.workers);
+  std::vector<Job> jobs(ring);
+  const bool in_storage = first_block.data() == first_storage.data();
+  jobs[0].storage.swap(first_storage);
+  jobs[0].block = in_storage ? std::string_view(jobs[0].storage.data(), first_block.size()) : first_block;
+  std::mutex mutex;
+  std::condition_variable work_ready, work_done;
+  size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
+  size_t taken = 0;     // blocks taken by workers
+  size_t finished = 0;  // blocks finished
+  bool stop = false;
+  auto stop_all = [&] {  // under lock
+    stop = true;
+    work_ready.notify_all();
+  };
+
+  auto worker = [&] {
+    for (;;) {
+      size_t k;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        work_ready.wait(lock, [&] { return stop || taken < read; });
+        if (stop) return;
+        k = taken++;
+      }
+      Job& job = jobs[k % ring];
+      try {
+        job.result.Clear();
+        work(job.block, job.result);
+      } catch (...) {
+        job.failure = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        job.done = true;
+      }
+      work_done.notify_all();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  Joiner<decltype(stop_all)> joiner{threads, mutex, stop_all};
+  for (unsigned i = 0; i < settings.workers; ++i) threads.emplace_back(worker);
+
+  bool input_done = false;
+  std::exception_ptr read_failure;
+  for (;;) {
+    // Keep every job busy: read while a job is free.
+    while (!input_done && read - finished < ring) {
+      Job& job = jobs[read % ring];  // finished, so no worker holds it
+      try {
+        job.block = input.ReadBlock(job.storage, settings.block_size);
+        if (job.block.empty()) {
+          input_done = true;
+          break;
+        }
+      } catch (...) {
+        read_failure = std::current_exception();  // reported after the blocks before it
+        input_done = true;
+        break;
+      }
+      job.done = false;
+      job.failure = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++read;
+      }
+      work_ready.notify_one();
+    }
+    if (finished == read) break;
+    Job& job = jobs[finished % ring];
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      work_done.wait(lock, [&] { return job.done; });
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
+    finish(job.result);
+    input.Release(job.block);
+    ++finished;
+  }
+  if (read_failure) std::rethrow_exception(read_failure);
+}
+
+}  // namespace line_blocks_detail
+
+// Reads input in blocks of whole lines (rtl::LineReader::ReadBlock). work
+// (block, result) turns each block into its Result (result.Clear() first)
+// on a worker thread; finish(result) takes the results one at a time, in the
+// order of the blocks, each finish done before the next starts. With
+// workers, each worker reads a block, works on it, waits until the block
+// before it is finished and then finishes its own: a block and its result
+// are read, written and taken on one processor, in its cache, and no
+// result's memory passes from one processor to another (on some machines
+// that costs more than the work). With settings.finish_on_caller, the
+// calling thread reads the blocks and finishes every result instead. A text
+// of a single block, its first settings.alone blocks, and all blocks under
+// settings without workers are worked on and finished on the calling thread
+// alone. A block stays as read until its finish has run; then it is
+// released (LineReader::Release). A failure of work, finish or a read ends
+// the run where the same work done one block after another would have
+// failed; blocks after it are dropped, and the failure travels on once the
+// workers have stopped.
+template <class Result, class Work, class Finish>
+void ForEachLineBlock(rtl::LineReader& input, const TBlockSettings& settings, Work work, Finish finish) {
+  // The first block the workers get, read here.
+  std::string first_storage;
+  std::string_view first_block;
+  {
+    Result result;
+    for (unsigned alone = 0;; ++alone) {
+      first_block = input.ReadBlock(first_storage, settings.block_size);
+      if (first_block.empty()) return;
+      if (settings.workers >= 2 && alone >= settings.alone && !input.Eof()) break;
+      result.Clear();
+      work(first_block, result);
+      finish(result);
+      input.Release(first_block);
+    }
+  }
+
+  if (settings.finish_on_caller)
+    line_blocks_detail::CallerFinishing<Result>(input, settings, work, finish, first_storage, first_block);
+  else
+    line_blocks_detail::WorkersFinishing<Result>(input, settings, work, finish, first_storage, first_block);
 }

@@ -87,6 +87,7 @@ RunOutcome RunBlocks(rtl::LineReader& input, const TBlockSettings& settings,
   RunOutcome outcome;
   std::atomic<int> work_calls{0};
   std::atomic<int> finishing{0};
+  const std::thread::id caller = std::this_thread::get_id();
   try {
     ForEachLineBlock<SeenBlock>(
         input, settings,
@@ -100,7 +101,10 @@ RunOutcome RunBlocks(rtl::LineReader& input, const TBlockSettings& settings,
           // One finish at a time, whichever thread runs it; a short pause
           // gives an overlapping one the time to show.
           EXPECT_EQ(finishing.fetch_add(1), 0) << "two finishes at once";
-          EXPECT_EQ(std::this_thread::get_id(), result.worked_on) << "finished away from where it was made";
+          if (settings.finish_on_caller)
+            EXPECT_EQ(std::this_thread::get_id(), caller) << "finished on another thread";
+          else
+            EXPECT_EQ(std::this_thread::get_id(), result.worked_on) << "finished away from where it was made";
           outcome.finished.push_back(result.bytes);
           outcome.worked_on.push_back(result.worked_on);
           std::this_thread::sleep_for(std::chrono::microseconds(20));
@@ -123,6 +127,7 @@ const std::vector<SettingsCase> kSettings = {
     {"1 byte, 4 workers", {1, 4}},     {"5 bytes, 4 workers", {5, 4}},  {"16 bytes, 4 workers", {16, 4}},
     {"3 bytes, 2 workers", {3, 2}},    {"7 bytes, 8 workers", {7, 8}},  {"5 bytes, no workers", {5, 0}},
     {"5 bytes, 1 worker", {5, 1}},     {"1 byte, no workers", {1, 0}},  {"one block, 4 workers", {1 << 20, 4}},
+    {"1 byte, 4 workers, finished here", {1, 4, 0, true}}, {"7 bytes, 2 workers, finished here", {7, 2, 0, true}},
 };
 
 std::vector<std::string> Prefix(const std::vector<std::string>& blocks, size_t n) {
