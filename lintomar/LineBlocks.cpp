@@ -6,5 +6,13 @@
 
 TBlockSettings DefaultBlockSettings() {
   const unsigned processors = rtl::UsableProcessors();
-  return TBlockSettings{192 * 1024, std::min(processors, 4u), 8};
+  TBlockSettings settings{192 * 1024, std::min(processors, 4u), 8};
+  // With more than two workers the calling thread has a processor of its
+  // own to finish on, and waiting for turns would cost the workers more
+  // than handing results over; its ring of jobs holds smaller blocks.
+  if (settings.workers > 2) {
+    settings.finish_on_caller = true;
+    settings.block_size = 128 * 1024;
+  }
+  return settings;
 }

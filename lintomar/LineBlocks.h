@@ -30,10 +30,11 @@ struct TBlockSettings {
   bool finish_on_caller = false;
 };
 
-// About 192 KiB blocks; a worker for each processor the process may use, at
-// most 4 (the merge is bound by memory: more workers add memory and
-// processor time, not speed), none on one processor; the first blocks of a
-// text alone.
+// A worker for each processor the process may use, at most 4 (the merge is
+// bound by memory: more workers add memory and processor time, not speed),
+// none on one processor; the first blocks of a text alone. Two workers
+// finish their own blocks of about 192 KiB; with more, the calling thread
+// finishes every block, of about 128 KiB.
 TBlockSettings DefaultBlockSettings();
 
 // Calls on_line for each line of a block of whole lines (a block that
