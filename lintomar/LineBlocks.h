@@ -24,9 +24,11 @@ struct TBlockSettings {
   // Blocks worked on the calling thread before any worker starts, so that a
   // small text costs no thread start.
   unsigned alone = 0;
-  // Results finished on the calling thread rather than where they were made:
-  // for a finish that costs more than the work and keeps memory of its own
-  // (a table it grows), which would else pass from processor to processor.
+  // Results finished on the calling thread, which then reads the blocks,
+  // rather than by the worker that made them: when the calling thread has a
+  // processor of its own (more than two workers), and for a finish that
+  // costs more than the work and keeps memory of its own (a table it grows),
+  // which would else pass from processor to processor.
   bool finish_on_caller = false;
 };
 
@@ -58,6 +60,14 @@ void ForEachLine(std::string_view block, OnLine on_line) {
 
 namespace line_blocks_detail {
 
+// The first block, read into from or where the reader keeps it, as it is
+// once from's storage is moved into to.
+inline std::string_view MoveBlock(std::string& from, std::string_view block, std::string& to) {
+  const bool in_storage = block.data() == from.data();
+  to.swap(from);
+  return in_storage ? std::string_view(to.data(), block.size()) : block;
+}
+
 // Stops and joins workers on every way out: stop_run() under lock, then join.
 template <class StopRun>
 struct Joiner {
@@ -79,7 +89,6 @@ template <class Result, class Work, class Finish>
 void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Work& work, Finish& finish,
                       std::string& first_storage, std::string_view first_block) {
   const unsigned workers = settings.workers;
-  const bool first_in_storage = first_block.data() == first_storage.data();
   // The reader, the counts and the failures are shared under mutex.
   std::mutex mutex;
   std::condition_variable all_done;  // every block read is finished, or the run stopped
@@ -111,8 +120,7 @@ void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wo
       std::string_view block;
       if (!first_taken) {
         first_taken = true;
-        storage.swap(first_storage);
-        block = first_in_storage ? std::string_view(storage.data(), first_block.size()) : first_block;
+        block = MoveBlock(first_storage, first_block, storage);
         k = 0;
       } else {
         if (input_done) return;
@@ -195,9 +203,7 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
   };
   const size_t ring = 2 * static_cast<size_t>(settings.workers);
   std::vector<Job> jobs(ring);
-  const bool in_storage = first_block.data() == first_storage.data();
-  jobs[0].storage.swap(first_storage);
-  jobs[0].block = in_storage ? std::string_view(jobs[0].storage.data(), first_block.size()) : first_block;
+  jobs[0].block = MoveBlock(first_storage, first_block, jobs[0].storage);
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]

@@ -146,14 +146,15 @@ bool EqualFolded(std::string_view a, std::string_view b, const rtl::AnsiFoldByte
   return true;
 }
 
-// Entries fill at most 7 of 10 slots: most probes still end in the cache
-// line they start in, and a million entries take 5.7 MB of slots rather
-// than the 8 MB of a power of two at half full.
-bool OverFull(size_t entries, size_t slots) { return entries * 10 > slots * 6; }
+// Entries fill at most 6 of 10 slots: lookups stay as fast as at half full,
+// and a million entries take 6.8 MB of slots rather than the 8 MB of a
+// power of two.
+constexpr size_t kFullTenths = 6;
+bool OverFull(size_t entries, size_t slots) { return entries * 10 > slots * kFullTenths; }
 
 // The slots for entries at the most filling, in whole cache lines of slots.
 size_t SlotsFor(size_t entries) {
-  const size_t slots = entries / 6 * 10 + 16;
+  const size_t slots = entries / kFullTenths * 10 + 16;
   return (slots + 15) & ~size_t{15};
 }
 

@@ -261,7 +261,7 @@ class TTranslationTable {
   mutable rtl::LargeBlock marks_block_;
   mutable std::atomic<uint32_t*> marks_{nullptr};
   mutable size_t marks_refs_ = 0;
-  // Open addressing with linear probing, at most 7 of 10 slots full, over the
+  // Open addressing with linear probing, at most 6 of 10 slots full, over the
   // hash of the folded identifier: its high bits give the home slot
   // (HomeSlot), for any number of slots. A slot holds the
   // entry's reference plus one in its low ref_bits_ bits (as many as the
