@@ -15,10 +15,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

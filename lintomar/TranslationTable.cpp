@@ -447,7 +447,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
 }
 
 void TTranslationTable::GrowMarks(size_t refs) const {
-  const size_t words = (refs / 4 + 31) / 32 + 1;
+  const size_t words = (refs / 4 + 31) / 32 + 1;  // a bit per 4 bytes, as MarkWord and MarkBit count
   rtl::LargeBlock grown(words * sizeof(uint32_t));
   if (marks_block_.data() != nullptr) std::memcpy(grown.data(), marks_block_.data(), marks_block_.size());
   marks_block_ = std::move(grown);
@@ -470,8 +470,8 @@ void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
   size_t newly = 0;
   for (size_t i = 0; i < count; ++i) {
     const Ref ref = entries[i];
-    std::atomic_ref<uint32_t> word(marks[ref >> 7]);
-    const uint32_t bit = uint32_t{1} << ((ref >> 2) & 31);
+    std::atomic_ref<uint32_t> word(marks[MarkWord(ref)]);
+    const uint32_t bit = MarkBit(ref);
     if ((word.load(std::memory_order_relaxed) & bit) == 0 && (word.fetch_or(bit, std::memory_order_relaxed) & bit) == 0)
       ++newly;
   }
@@ -481,7 +481,7 @@ void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
 bool TTranslationTable::Marked(Ref ref) const {
   const uint32_t* marks = marks_.load(std::memory_order_acquire);
   if (marks == nullptr || ref >= marks_refs_) return false;
-  return (std::atomic_ref<const uint32_t>(marks[ref >> 7]).load(std::memory_order_relaxed) >> ((ref >> 2) & 31) & 1) != 0;
+  return (std::atomic_ref<const uint32_t>(marks[MarkWord(ref)]).load(std::memory_order_relaxed) & MarkBit(ref)) != 0;
 }
 
 std::optional<std::string_view> TTranslationTable::Find(std::string_view identifier) const {

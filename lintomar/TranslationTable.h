@@ -235,6 +235,9 @@ class TTranslationTable {
   // The used marks, a bit per 4 bytes of references: made at the first
   // MarkUsed for the references up to marks_refs_, grown for additions after.
   void GrowMarks(size_t refs) const;
+  // The word of the marks that holds ref's mark, and its bit there.
+  static size_t MarkWord(Ref ref) { return ref >> 7; }
+  static uint32_t MarkBit(Ref ref) { return uint32_t{1} << ((ref >> 2) & 31); }
   void Order();
   Ref RefAt(int index);
 
