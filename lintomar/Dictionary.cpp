@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "lintomar/DrcLayout.h"
+#include "lintomar/TranslationCheck.h"
 #include "lintomar/messages.h"
+#include "platform/dbcs.h"
 #include "platform/format.h"
 #include "platform/messages.h"
 
@@ -46,6 +48,8 @@ struct TDictionaryBlock {
     size_t start;
     size_t identifier_size;
     size_t csv_size;
+    size_t refusal_size;  // a refused translation: its report line, after the CSV bytes
+    TTranslationTable::EntryRef entry;  // and the translation's entry
   };
   std::string bytes;
   std::vector<Entry> entries;
@@ -58,23 +62,42 @@ struct TDictionaryBlock {
   }
 };
 
-void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table, TDictionaryBlock& out) {
+// With check (lead: the code page's lead bytes), an entry whose translation
+// the checks refuse is collected with its report line.
+void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table, bool check,
+                  const rtl::LeadByteTable& lead, TDictionaryBlock& out) {
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     std::string_view identifier;
-    if (body.Classify(line, identifier) != bkEntry || table.Find(identifier).has_value()) return;
+    if (body.Classify(line, identifier) != bkEntry) return;
+    std::string refusal;
+    TTranslationTable::EntryRef entry = 0;
+    if (check) {
+      TTranslationTable::Lookup lookup{identifier, nullptr, 0, 0, 0, 0};
+      table.FindBatch(&lookup, 1);
+      if (lookup.text != nullptr) {
+        const TCheckOutcome outcome = CheckTranslation(EntryText(line, identifier, lead),
+                                                       std::string_view(lookup.text, lookup.text_size), lead);
+        if (outcome.failure == cfNone) return;
+        refusal = RefusalText(identifier, outcome);
+        entry = lookup.entry;
+      }
+    } else if (table.Find(identifier).has_value()) {
+      return;
+    }
     std::string_view text;
-    const TDictionaryCheck check = CheckDictionaryEntry(line, identifier, text);
+    const TDictionaryCheck fits = CheckDictionaryEntry(line, identifier, text);
     const size_t start = out.bytes.size();
     out.bytes.append(identifier);
-    if (check == dcFits) {
+    if (fits == dcFits) {
       AppendCsvField(out.bytes, identifier, true);
       out.bytes.push_back(',');
       AppendCsvField(out.bytes, text, false);
       out.bytes.append("\r\n");
     }
     const size_t csv_size = out.bytes.size() - start - identifier.size();
-    out.entries.push_back({out.lines, check, start, identifier.size(), csv_size});
+    out.bytes.append(refusal);
+    out.entries.push_back({out.lines, fits, start, identifier.size(), csv_size, refusal.size(), entry});
   });
 }
 
@@ -91,7 +114,7 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
 
 TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
                                     std::string_view drc_name, const TTranslationTable& table,
-                                    const TBlockSettings& settings) {
+                                    const TBlockSettings& settings, bool check, const TTranslationOrigins* origins) {
   dictionary.WriteLine(rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name));
   long lines_before = 0;  // lines of the head and of the blocks already finished
   ReadDrcHead(
@@ -99,6 +122,8 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
 
   TDictionaryCounts counts;
   TTranslationTable seen;  // identifiers already met, compared as the table compares
+  TEntryOrigins refused_origins(table, origins);
+  const rtl::LeadByteTable& lead = rtl::LeadBytes();
   std::string written, reports;
   // The table of identifiers seen grows with every finish: it stays with the
   // calling thread, which finishes every block.
@@ -106,13 +131,21 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   on_caller.finish_on_caller = true;
   ForEachBodyBlock<TDictionaryBlock>(
       input, on_caller,
-      [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) { CollectBlock(block, body, table, out); },
+      [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) {
+        CollectBlock(block, body, table, check, lead, out);
+      },
       [&](const TDictionaryBlock& done) {
         written.clear();
         reports.clear();
         const std::string_view bytes = done.bytes;
         for (const auto& e : done.entries) {
           const std::string_view identifier = bytes.substr(e.start, e.identifier_size);
+          if (e.refusal_size != 0) {
+            ++counts.refused;
+            reports.append(bytes.substr(e.start + e.identifier_size + e.csv_size, e.refusal_size));
+            reports.append(RefusalOriginText(refused_origins.Of(e.entry)));
+            reports.append("\r\n");
+          }
           if (!seen.TryAdd(identifier, "-")) continue;
           if (e.check == dcFits) {
             written.append(bytes.substr(e.start + e.identifier_size, e.csv_size));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lintomar/LineBlocks.h"
+#include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 #include "platform/text_file.h"
 
@@ -37,6 +38,7 @@ void AppendCsvField(std::string& out, std::string_view field, bool leading);
 struct TDictionaryCounts {
   long written = 0;
   long left_out = 0;
+  long refused = 0;  // entries there because the checks refuse their translation
 };
 
 // Writes to dictionary a heading comment that names the DRC text (drc_name,
@@ -44,7 +46,11 @@ struct TDictionaryCounts {
 // that table does not translate, in order, each identifier once (compared as
 // the table compares). An entry that cannot go into it is named in error_log
 // (may be null) with its line and the reason. The head of the DRC text and
-// its comments are read as the merge reads them.
+// its comments are read as the merge reads them. With check, an entry whose
+// translation the checks refuse (TranslationCheck.h) counts as untranslated,
+// and error_log gets the line that the merge would write for it, with the
+// CSV file and line that origins gives (may be null).
 TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
                                     std::string_view drc_name, const TTranslationTable& table,
-                                    const TBlockSettings& settings);
+                                    const TBlockSettings& settings, bool check = false,
+                                    const TTranslationOrigins* origins = nullptr);

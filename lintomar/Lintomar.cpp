@@ -12,11 +12,13 @@
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/Statistics.h"
+#include "lintomar/TranslationCheck.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
 #include "lintomar/UsedMarks.h"
 #include "lintomar/messages.h"
 #include "platform/cmdline.h"
+#include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/locale_compare.h"
@@ -69,6 +71,8 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     ExtractMode = true;
   } else if (IsWord(param, "s") || IsWord(param, "stats")) {
     StatsMode = true;
+  } else if (IsWord(param, "c") || IsWord(param, "check")) {
+    CheckMode = true;
   } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
     OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
@@ -106,6 +110,13 @@ void ProcessCommandLine() {
 
 namespace {
 
+// A translation that the checks refused: its report line ends at offset
+// at of the block's reports, where the finish puts its CSV file and line.
+struct TRefusal {
+  size_t at;
+  TTranslationTable::EntryRef entry;
+};
+
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
   std::string output, reports;
@@ -114,11 +125,13 @@ struct TMergedBlock {
   // used: marked once the block is finished, so that a block worked again
   // (see ForEachBodyBlock) marks only what its final merge used.
   std::vector<TTranslationTable::EntryRef> used;
+  std::vector<TRefusal> refusals;
   void Clear() {
     output.clear();
     reports.clear();
     counts = TMergeCounts();
     used.clear();
+    refusals.clear();
   }
 };
 
@@ -135,9 +148,13 @@ struct TBodyLine {
 // second byte, in place of its "%s" (report_pieces: the format cut there).
 // Lines go in batches: each line is sorted out first, then the identifiers
 // of the batch are looked up together, then the lines are written in order.
-// With mark_used, the entries found are kept in out.used.
+// With mark_used, the entries found are kept in out.used. With kCheck, a
+// translation that fails a check (lead: the code page's lead bytes) is
+// refused: the line is copied, and reported without its origin.
+template <bool kCheck>
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
-                const std::vector<std::string>* report_pieces, bool mark_used, TMergedBlock& out) {
+                const std::vector<std::string>* report_pieces, bool mark_used, const rtl::LeadByteTable& lead,
+                TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -161,8 +178,22 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       write_line(line);
       return;
     }
-    ++out.counts.translated;
     if (mark_used) out.used.push_back(lookup.entry);
+    if constexpr (kCheck) {
+      const TCheckOutcome outcome = CheckTranslation(EntryText(line, lookup.identifier, lead),
+                                                     std::string_view(lookup.text, lookup.text_size), lead);
+      if (outcome.failure != cfNone) {
+        ++out.counts.refused;
+        if (report_pieces != nullptr) {
+          out.reports.append(RefusalText(lookup.identifier, outcome));
+          out.refusals.push_back({out.reports.size(), lookup.entry});
+          out.reports.append("\r\n");
+        }
+        write_line(line);
+        return;
+      }
+    }
+    ++out.counts.translated;
     out.output.push_back('\t');
     out.output.append(lookup.identifier);
     out.output.append(",\t\"");
@@ -210,7 +241,24 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text) {
   if (error_log != nullptr) error_log->WriteLine(text);
 }
 
-void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
+namespace {
+
+// Writes a block's reports, each refused translation's CSV file and line put
+// in where its report line ends.
+void WriteReports(rtl::LineWriter& error_log, std::string_view reports, const std::vector<TRefusal>& refusals,
+                  TEntryOrigins& origins) {
+  size_t at = 0;
+  for (const TRefusal& r : refusals) {
+    error_log.Write(reports.substr(at, r.at - at));
+    error_log.Write(RefusalOriginText(origins.Of(r.entry)));
+    at = r.at;
+  }
+  error_log.Write(reports.substr(at));
+}
+
+}  // namespace
+
+long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings, TMergeCounts* counts) {
   ReadDrcHead(
       input, [&](std::string_view line) { output.WriteLine(line); },
@@ -225,25 +273,42 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const bool mark_used = counts != nullptr;
   std::unique_ptr<TUsedMarks> marks;
   if (mark_used) marks = std::make_unique<TUsedMarks>(table, settings.workers >= 2);
+  const rtl::LeadByteTable& lead = rtl::LeadBytes();
+  const bool check = CheckMode;
+  TEntryOrigins origins(table, Origins.get());
+  long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
-        MergeBlock(block, body, table, reports, mark_used, out);
+        if (check) {
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, out);
+        } else {
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, out);
+        }
       },
       [&](const TMergedBlock& merged) {
         output.Write(merged.output);
-        if (error_log != nullptr) error_log->Write(merged.reports);
+        if (error_log != nullptr) {
+          if (merged.refusals.empty()) {
+            error_log->Write(merged.reports);
+          } else {
+            WriteReports(*error_log, merged.reports, merged.refusals, origins);
+          }
+        }
+        refused += merged.counts.refused;
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
+          counts->refused += merged.counts.refused;
           marks->Add(merged.used);
         }
       });
   if (marks != nullptr) marks->Finish();
+  return refused;
 }
 
-void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
-  TranslateDrc(input, output, error_log, DefaultBlockSettings());
+long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
+  return TranslateDrc(input, output, error_log, DefaultBlockSettings());
 }
 
 // ---- Driver ----------------------------------------------------------------
@@ -383,11 +448,12 @@ class PreparedOutputs {
 
 }  // namespace
 
-void MergeFiles() {
+long MergeFiles() {
   ProcessCommandLine();
   CheckOutputsOverwriteNothing();
   TMergeCounts merge_counts;
   TDictionaryCounts dictionary_counts;
+  long refused = 0;
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
@@ -409,10 +475,11 @@ void MergeFiles() {
     prepared.Keep();
     if (ExtractMode) {
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
-                                            *Translations, DefaultBlockSettings());
+                                            *Translations, DefaultBlockSettings(), CheckMode, Origins.get());
+      refused = dictionary_counts.refused;
     } else {
-      TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
-                   StatsMode ? &merge_counts : nullptr);
+      refused = TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
+                             StatsMode ? &merge_counts : nullptr);
     }
   } catch (...) {
     texts.CloseAll(false);
@@ -426,6 +493,7 @@ void MergeFiles() {
       PrintMergeStatistics(merge_counts, UnusedTranslations(), rtl::StdOutWriter());
     }
   }
+  return refused;
 }
 
 namespace {
@@ -447,7 +515,8 @@ int RunLintomar() {
   int exit_code = 0;
   CreateRunState();
   try {
-    MergeFiles();
+    // Refused translations: the outputs are complete, and the status says so.
+    if (MergeFiles() > 0) exit_code = 2;
   } catch (const rtl::EAbort&) {
     // The usage text has been shown; nothing more to say.
   } catch (const rtl::Exception& failure) {
@@ -465,7 +534,7 @@ int RunLintomar() {
     }
     out.Flush();
   } catch (const rtl::Exception& failure) {
-    if (exit_code == 0) {
+    if (exit_code != 1) {
       exit_code = 1;
       ReportFailure(failure);
     }

@@ -20,9 +20,10 @@ void FreeRunState();
 
 enum TParamState : uint8_t { psNormal = 0, psColumn = 1 };
 
-// The merge tool's parser: option words (t/trans, d/debug, q/quiet, in any
-// letter case, with or without "/" or "-"), CSV files loaded as they are
-// named, and the DRC file as the last parameter after at least one CSV file.
+// The merge tool's parser: option words (t/trans, d/debug, q/quiet,
+// x/extract, s/stats, c/check, in any letter case, with or without "/" or
+// "-"), CSV files loaded as they are named, and the DRC file as the last
+// parameter after at least one CSV file.
 class TCLP2 : public TCommandLineParser {
  public:
   void HandleParam(const std::string& param, bool is_switch, bool is_last) override;
@@ -47,14 +48,17 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 // every entry line translated from the table Translations, or copied and
 // reported in error_log (may be null); end lines and comments copied, other
 // blank lines dropped. Opens and closes nothing.
-void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
+// With CheckMode, each translation is checked first (TranslationCheck.h); a
+// refused one is copied and reported like an entry without a translation,
+// with the reason and its CSV file and line. Returns the number refused.
+long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
 // The same with the body cut and worked on as settings say (the default:
 // DefaultBlockSettings()); the result does not depend on them. When counts
 // is given, adds the merge's counts to it and marks each translation that an
 // entry line used in the table (for the statistics' unused translations);
 // without, lookups write nothing.
 struct TBlockSettings;
-void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
+long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
                   const TBlockSettings& settings, TMergeCounts* counts = nullptr);
 
 // ---- Driver ----------------------------------------------------------------
@@ -67,9 +71,10 @@ extern const char* const kErrorLogName;
 // each other, opens the DRC input, creates the output and the error log,
 // merges or extracts, and closes all three, also after a failure; then, when
 // asked for, prints the statistics. A failure travels on to the caller.
-void MergeFiles();
+// Returns the number of translations that the checks refused.
+long MergeFiles();
 
 // The whole run: run state, merge, failure report ("ERROR: %s"), run state
 // freed, the debug pause. Returns the exit status: 1 when a failure was
-// reported, else 0.
+// reported, else 2 when the checks refused a translation, else 0.
 int RunLintomar();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lintomar/Failures.h"
+#include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
 #include "platform/format.h"
 #include "platform/messages.h"
@@ -18,6 +19,7 @@ void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedT
   out.WriteLine(Count(SStatEntries, counts.entries) + Count(SStatTranslated, counts.translated) +
                 Count(SStatUntranslated, counts.entries - counts.translated) +
                 Count(SStatUnused, static_cast<long>(unused.size())));
+  if (CheckMode) out.WriteLine(Count(SStatRefused, counts.refused));
   for (const auto& u : unused)
     out.WriteLine(rtl::Format(rtl::LoadResString(SUnusedTranslation), u.identifier) +
                   rtl::Format(rtl::LoadResString(SInCsvFile), u.csv_file) + Count(SAtLine, u.line));
@@ -25,4 +27,5 @@ void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedT
 
 void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter& out) {
   out.WriteLine(Count(SStatWritten, counts.written) + Count(SStatLeftOut, counts.left_out));
+  if (CheckMode) out.WriteLine(Count(SStatRefused, counts.refused));
 }

@@ -8,10 +8,12 @@
 #include "lintomar/Dictionary.h"
 #include "platform/text_file.h"
 
-// The counts of a merge: entry lines, and how many of them were translated.
+// The counts of a merge: entry lines, how many of them were translated, and
+// how many translations the checks refused (those entries are untranslated).
 struct TMergeCounts {
   long entries = 0;
   long translated = 0;
+  long refused = 0;
 };
 
 // A translation of the table that no entry line used, and where it came
@@ -23,10 +25,12 @@ struct TUnusedTranslation {
 };
 
 // One line with the counts (entry lines, translated, untranslated, unused
-// translations, in this order), then one line per unused translation naming
-// its identifier, CSV file and line.
+// translations, in this order); with the checks on (CheckMode), one line with
+// the number of refused translations; then one line per unused translation
+// naming its identifier, CSV file and line.
 void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedTranslation>& unused,
                           rtl::LineWriter& out);
 
-// One line: the dictionary entries written and the entries left out.
+// One line: the dictionary entries written and the entries left out; with
+// the checks on, one more with the entries whose translation was refused.
 void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter& out);

@@ -23,3 +23,16 @@ TTranslationOrigins::Origin TTranslationOrigins::Of(size_t ordinal) const {
   const Anchor& a = *(anchor - 1);
   return {&(file - 1)->name, a.line + static_cast<long>(ordinal - a.ordinal)};
 }
+
+std::optional<TTranslationOrigins::Origin> TEntryOrigins::Of(TTranslationTable::EntryRef entry) {
+  if (origins_ == nullptr) return std::nullopt;
+  if (index_.empty()) {
+    const std::vector<TTranslationTable::EntryRef> refs = table_.EntriesInOrder();
+    index_.reserve(refs.size());
+    for (size_t k = 0; k < refs.size(); ++k) index_.emplace_back(refs[k], k);
+    std::sort(index_.begin(), index_.end());
+  }
+  const auto it = std::lower_bound(index_.begin(), index_.end(), std::make_pair(entry, size_t{0}));
+  if (it == index_.end() || it->first != entry || it->second >= origins_->Count()) return std::nullopt;
+  return origins_->Of(it->second);
+}

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "lintomar/TranslationTable.h"
 
 class TTranslationOrigins {
  public:
@@ -40,4 +44,20 @@ class TTranslationOrigins {
   std::vector<Anchor> anchors_;
   size_t count_ = 0;
   long next_line_ = 0;  // the line that the next record would have without a jump
+};
+
+// The origin of an entry named by the reference that a lookup gives: for the
+// few entries that a report names, so the index from references to the
+// order of addition is made at the first call only. Not for several threads.
+class TEntryOrigins {
+ public:
+  // origins may be null: then no origin is known.
+  TEntryOrigins(const TTranslationTable& table, const TTranslationOrigins* origins)
+      : table_(table), origins_(origins) {}
+  std::optional<TTranslationOrigins::Origin> Of(TTranslationTable::EntryRef entry);
+
+ private:
+  const TTranslationTable& table_;
+  const TTranslationOrigins* origins_;
+  std::vector<std::pair<TTranslationTable::EntryRef, size_t>> index_;  // sorted
 };

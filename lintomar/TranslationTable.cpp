@@ -484,6 +484,13 @@ bool TTranslationTable::Marked(Ref ref) const {
   return (std::atomic_ref<const uint32_t>(marks[MarkWord(ref)]).load(std::memory_order_relaxed) & MarkBit(ref)) != 0;
 }
 
+std::vector<TTranslationTable::EntryRef> TTranslationTable::EntriesInOrder() const {
+  std::vector<EntryRef> refs;
+  refs.reserve(count_);
+  ForEachRef([&](Ref ref, const Fields&) { refs.push_back(ref); });
+  return refs;
+}
+
 std::optional<std::string_view> TTranslationTable::Find(std::string_view identifier) const {
   Lookup lookup{identifier, nullptr, 0, 0, 0, 0};
   FindBatch(&lookup, 1);

@@ -134,6 +134,10 @@ class TTranslationTable {
   template <class OnEntry>
   void ForEachEntry(OnEntry on_entry) const;
 
+  // The references of the entries in the order of their addition: the entry
+  // added as number k is at k.
+  std::vector<EntryRef> EntriesInOrder() const;
+
   // Index of the entry whose identifier compares equal, or -1.
   int IndexOf(std::string_view identifier);
   int Count() const { return static_cast<int>(count_); }

@@ -3,6 +3,7 @@
 bool DebugMode = false;
 bool ExtractMode = false;
 bool StatsMode = false;
+bool CheckMode = false;
 int32_t IdColumn = 0;
 int32_t TranslationColumn = 1;
 std::unique_ptr<TTranslationTable> Translations;
@@ -15,6 +16,7 @@ void ResetRunSettings() {
   DebugMode = false;
   ExtractMode = false;
   StatsMode = false;
+  CheckMode = false;
   IdColumn = 0;
   TranslationColumn = 1;
   DrcFileName.clear();

@@ -18,6 +18,9 @@ extern bool DebugMode;
 extern bool ExtractMode;
 // Statistics: a successful run prints its counts on standard output.
 extern bool StatsMode;
+// Check mode: every translation is checked before it is merged, and one that
+// would break the resource script or the program is refused.
+extern bool CheckMode;
 // Zero-based CSV field numbers of the identifier (always 0) and of the
 // translation (1 unless the command line says otherwise).
 extern int32_t IdColumn;

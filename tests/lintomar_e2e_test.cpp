@@ -182,6 +182,7 @@ const std::string kUsage =
     "Lintomar [/d] [/q] [/t nn] <csvfiles...> <drcfile>\r\n"
     "\r\n"
     "  /t  csv Column of translations\n"
+    "  /c  Check translations before merging\n"
     "  /d  Debug mode\n"
     "  /q  Quiet mode\n"
     "  /x  Take a DRC and make an untranslated dictionary\n"

@@ -1,0 +1,272 @@
+#include "lintomar/TranslationCheck.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "lintomar/messages.h"
+#include "platform/format.h"
+#include "platform/messages.h"
+
+namespace {
+
+// The bytes of the character at i: two for a lead byte with a byte after it.
+size_t CharSize(std::string_view text, size_t i, const rtl::LeadByteTable& lead) {
+  return lead.lead[static_cast<uint8_t>(text[i])] && i + 1 < text.size() ? 2 : 1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ---- The string literal ----------------------------------------------------
+
+TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead) {
+  TCheckOutcome outcome;
+  long character = 0;
+  for (size_t i = 0; i < text.size();) {
+    ++character;
+    const char c = text[i];
+    if (c == '\\') {
+      if (i + 1 == text.size()) {
+        outcome.failure = cfLiteral;
+        outcome.slip = lsBackslashAtEnd;
+        return outcome;
+      }
+      i += 1 + CharSize(text, i + 1, lead);  // the escape and the character after it
+      continue;
+    }
+    if (c == '"') {
+      if (i + 1 < text.size() && text[i + 1] == '"') {
+        i += 2;
+        continue;
+      }
+      outcome.failure = cfLiteral;
+      outcome.slip = lsLoneQuote;
+      outcome.character = character;
+      return outcome;
+    }
+    i += CharSize(text, i, lead);
+  }
+  return outcome;
+}
+
+// ---- Format directives -----------------------------------------------------
+
+// The argument classes of directives.
+enum TArgClass : uint8_t { acInteger, acFloating, acString, acPointer };
+
+bool TypeClass(char c, TArgClass& cls) {
+  switch (c | 0x20) {  // either letter case
+    case 'd':
+    case 'u':
+    case 'x': cls = acInteger; return true;
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'n':
+    case 'm': cls = acFloating; return true;
+    case 's': cls = acString; return true;
+    case 'p': cls = acPointer; return true;
+    default: return false;
+  }
+}
+
+// What a text holds of directives: the arguments they take, and the pieces
+// as written for the report.
+struct TDirectives {
+  bool directive = false;  // at least one valid directive
+  bool percent = false;    // at least one "%%"
+  bool inconsistent = false;
+  std::string stray;   // the first piece that begins with "%" and is none
+  std::string pieces;  // the directives and "%%" as written, blank-separated
+  std::vector<std::pair<uint64_t, TArgClass>> args;  // sorted, each once
+
+  bool IsFormat() const { return directive || percent; }
+};
+
+// Indexes beyond this take one argument number: no text has that many.
+constexpr uint64_t kIndexLimit = uint64_t{1} << 40;
+
+void AddPiece(TDirectives& d, std::string_view piece) {
+  if (!d.pieces.empty()) d.pieces.push_back(' ');
+  d.pieces.append(piece);
+}
+
+TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead) {
+  TDirectives d;
+  const size_t n = text.size();
+  uint64_t next = 0;  // the argument that a directive without an index takes
+  for (size_t i = 0; i < n;) {
+    if (text[i] != '%') {
+      i += CharSize(text, i, lead);
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < n && text[j] == '%') {
+      d.percent = true;
+      AddPiece(d, "%%");
+      i = j + 1;
+      continue;
+    }
+    // % [index :] [-] [width] [. precision] type
+    std::vector<TArgClass> taken;  // the stars' and then the directive's own
+    size_t k = j;
+    uint64_t index = 0;
+    while (k < n && IsDigit(text[k])) {
+      index = std::min(index * 10 + static_cast<uint64_t>(text[k] - '0'), kIndexLimit);
+      ++k;
+    }
+    const bool has_index = k > j && k < n && text[k] == ':';
+    if (has_index) j = k + 1;
+    if (j < n && text[j] == '-') ++j;
+    if (j < n && text[j] == '*') {
+      taken.push_back(acInteger);
+      ++j;
+    } else {
+      while (j < n && IsDigit(text[j])) ++j;
+    }
+    bool valid = true;
+    if (j < n && text[j] == '.') {
+      ++j;
+      if (j < n && text[j] == '*') {
+        taken.push_back(acInteger);
+        ++j;
+      } else if (j < n && IsDigit(text[j])) {
+        while (j < n && IsDigit(text[j])) ++j;
+      } else {
+        valid = false;
+      }
+    }
+    TArgClass own;
+    if (valid && j < n && TypeClass(text[j], own)) {
+      taken.push_back(own);
+      ++j;
+      d.directive = true;
+      AddPiece(d, text.substr(i, j - i));
+      if (has_index) next = index;
+      for (const TArgClass cls : taken) {
+        d.args.emplace_back(next, cls);
+        next = std::min(next + 1, kIndexLimit);
+      }
+      i = j;
+      continue;
+    }
+    // No directive: the piece runs to the character where it failed, that
+    // one included unless it begins the next piece.
+    const size_t end = j < n && text[j] != '%' ? j + CharSize(text, j, lead) : j;
+    if (d.stray.empty()) d.stray = std::string(text.substr(i, end - i));
+    i = j;
+  }
+  std::sort(d.args.begin(), d.args.end());
+  d.args.erase(std::unique(d.args.begin(), d.args.end()), d.args.end());
+  for (size_t a = 1; a < d.args.size(); ++a)
+    if (d.args[a].first == d.args[a - 1].first) d.inconsistent = true;
+  return d;
+}
+
+bool DirectivesFail(std::string_view original, std::string_view translation, const rtl::LeadByteTable& lead,
+                    TCheckOutcome& outcome) {
+  const TDirectives o = ScanDirectives(original, lead);
+  if (o.inconsistent) return false;
+  const TDirectives t = ScanDirectives(translation, lead);
+  bool fails;
+  if (o.IsFormat()) {
+    fails = !t.stray.empty() || t.inconsistent || t.args != o.args;
+  } else {
+    fails = t.directive;
+  }
+  if (!fails) return false;
+  outcome.failure = cfDirectives;
+  outcome.original = o.pieces;
+  outcome.translation = t.pieces;
+  if (o.IsFormat()) outcome.stray = t.stray;
+  return true;
+}
+
+// ---- Accelerators ----------------------------------------------------------
+
+// The accelerator marks of a text: an "&" and the character after it,
+// unless that is another "&" (then the two are one literal ampersand).
+size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, std::string& pieces) {
+  size_t marks = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '&' || i + 1 == text.size()) {
+      i += CharSize(text, i, lead);
+      continue;
+    }
+    if (text[i + 1] == '&') {
+      i += 2;
+      continue;
+    }
+    const size_t size = 1 + CharSize(text, i + 1, lead);
+    if (!pieces.empty()) pieces.push_back(' ');
+    pieces.append(text.substr(i, size));
+    ++marks;
+    i += size;
+  }
+  return marks;
+}
+
+}  // namespace
+
+TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::string_view translation,
+                               const rtl::LeadByteTable& lead) {
+  TCheckOutcome outcome = CheckLiteral(translation, lead);
+  if (outcome.failure != cfNone || !original) return outcome;
+  if (DirectivesFail(*original, translation, lead, outcome)) return outcome;
+  std::string in_original, in_translation;
+  if (AcceleratorMarks(*original, lead, in_original) != AcceleratorMarks(translation, lead, in_translation)) {
+    outcome.failure = cfAccelerators;
+    outcome.original = std::move(in_original);
+    outcome.translation = std::move(in_translation);
+  }
+  return outcome;
+}
+
+std::optional<std::string_view> EntryText(std::string_view line, std::string_view identifier,
+                                          const rtl::LeadByteTable& lead) {
+  size_t i = static_cast<size_t>(identifier.data() - line.data()) + identifier.size();
+  while (i < line.size() && line[i] != ',') i += CharSize(line, i, lead);
+  size_t open = std::string_view::npos, close = std::string_view::npos;
+  for (++i; i < line.size(); i += CharSize(line, i, lead)) {
+    if (line[i] != '"') continue;
+    if (open == std::string_view::npos) {
+      open = i;
+    } else {
+      close = i;
+    }
+  }
+  if (close == std::string_view::npos) return std::nullopt;
+  return line.substr(open + 1, close - open - 1);
+}
+
+namespace {
+
+std::string Text(LintomarMessage id, std::string_view arg) { return rtl::Format(rtl::LoadResString(id), arg); }
+
+LintomarMessage CheckName(TCheckFailure failure) {
+  switch (failure) {
+    case cfLiteral: return SCheckLiteral;
+    case cfDirectives: return SCheckDirectives;
+    default: return SCheckAccelerators;
+  }
+}
+
+}  // namespace
+
+std::string RefusalText(std::string_view identifier, const TCheckOutcome& outcome) {
+  std::string text = Text(SRefusedTranslation, identifier) + rtl::LoadResString(CheckName(outcome.failure));
+  if (outcome.failure == cfLiteral) {
+    if (outcome.slip == lsBackslashAtEnd) return text + rtl::LoadResString(SBackslashAtEnd);
+    return text + Text(SLoneQuote, std::to_string(outcome.character));
+  }
+  const LintomarMessage none = outcome.failure == cfDirectives ? SNoDirective : SNoAccelerator;
+  auto held = [&](const std::string& pieces) { return pieces.empty() ? rtl::LoadResString(none) : pieces; };
+  text += Text(SOriginalHolds, held(outcome.original)) + Text(STranslationHolds, held(outcome.translation));
+  if (!outcome.stray.empty()) text += Text(SBeginsNoDirective, outcome.stray);
+  return text;
+}
+
+std::string RefusalOriginText(const std::optional<TTranslationOrigins::Origin>& origin) {
+  if (!origin) return std::string();
+  return Text(SRefusedFrom, *origin->file) + Text(SAtLine, std::to_string(origin->line));
+}
