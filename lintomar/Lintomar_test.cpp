@@ -325,3 +325,97 @@ TEST_F(TranslateDrcTest, DoubleByteIdentifier) {
 }
 
 }  // namespace
+
+// With the checks on: refused translations are copied and reported with
+// their CSV file and line, in order among the other reports, counted and
+// marked used, alike for any blocks and workers; without counts as well.
+TEST_F(TranslateDrcTest, RefusalsWhateverTheBlocks) {
+  // Two files, the second with a gap in its line numbers.
+  Origins->BeginFile("a.csv");
+  Translations->Add("Good", "Gut %s");
+  Origins->Add(1);
+  Translations->Add("Bad", "Schlecht %d");
+  Origins->Add(2);
+  Origins->BeginFile("b.csv");
+  Translations->Add("Key", "Taste");
+  Origins->Add(1);
+  Translations->Add("Quote", "a\"b");
+  Origins->Add(5);
+  Translations->Add("Never", "Nie");
+  Origins->Add(6);
+  std::string input = "STRINGTABLE\r\nBEGIN\r\n", output = input, log;
+  long refused = 0;
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    input += "\tGood,\t\"Good %s " + n + "\"\r\n\tBad,\t\"Bad %s\"\r\n";
+    output += "\tGood,\t\"Gut %s\"\r\n\tBad,\t\"Bad %s\"\r\n";
+    log += "Refused translation of Bad (format directives): the original holds %s, the translation %d; "
+           "in CSV file 'a.csv' at line 2\r\n";
+    ++refused;
+    if (i % 3 == 0) {
+      input += "\tLeft,\t\"x\"\r\n\tKEY,\t\"&Key\"\r\n";
+      output += "\tLeft,\t\"x\"\r\n\tKEY,\t\"&Key\"\r\n";
+      log += "No translation for Left,\t\"x\"\r\n"
+             "Refused translation of KEY (accelerators): the original holds &K, the translation no accelerator; "
+             "in CSV file 'b.csv' at line 1\r\n";
+      ++refused;
+    }
+    if (i % 7 == 0) {
+      input += "\tQuote,\t\"q\"\r\n\tKey,\t\"Key\"\r\n";
+      output += "\tQuote,\t\"q\"\r\n\tKey,\t\"Taste\"\r\n";
+      log += "Refused translation of Quote (string literal): the double quote at character 2 of the translation "
+             "ends the text early: write it as \"\" or \\\"; in CSV file 'b.csv' at line 5\r\n";
+      ++refused;
+    }
+  }
+  input += "END\r\n";
+  output += "END\r\n";
+  CheckMode = true;
+  const std::vector<std::pair<std::string, bool>> marks = {
+      {"Good", true}, {"Bad", true}, {"Key", true}, {"Quote", true}, {"Never", false}};
+  for (const auto& c : kDrcSettings) {
+    SCOPED_TRACE(c.name);
+    for (const bool counted : {true, false}) {
+      rtl::StringLineReader in(input);
+      rtl::StringLineWriter out, errors;
+      TMergeCounts counts;
+      EXPECT_EQ(TranslateDrc(in, out, &errors, c.settings, counted ? &counts : nullptr), refused);
+      EXPECT_EQ(out.Content(), output);
+      EXPECT_EQ(errors.Content(), log);
+      if (!counted) continue;
+      EXPECT_EQ(counts.refused, refused);
+      EXPECT_EQ(counts.entries, 300 + 2 * 50 + 2 * 22);
+      EXPECT_EQ(counts.translated, 150 + 22);
+      std::vector<std::pair<std::string, bool>> used;
+      Translations->ForEachEntry(
+          [&](std::string_view identifier, std::string_view, bool u) { used.emplace_back(identifier, u); });
+      EXPECT_EQ(used, marks);
+    }
+  }
+  // Without an error log: copied and counted, nothing reported.
+  rtl::StringLineReader in(input);
+  rtl::StringLineWriter out;
+  EXPECT_EQ(TranslateDrc(in, out, nullptr), refused);
+  EXPECT_EQ(out.Content(), output);
+  // Without the checks the same run refuses nothing.
+  CheckMode = false;
+  rtl::StringLineReader again(input);
+  rtl::StringLineWriter merged, errors;
+  EXPECT_EQ(TranslateDrc(again, merged, &errors), 0);
+  std::string unchecked_log;
+  for (int i = 0; i < 150; i += 3) unchecked_log += "No translation for Left,\t\"x\"\r\n";
+  EXPECT_EQ(errors.Content(), unchecked_log);
+}
+
+// A refused translation whose origin is not known (a table filled without
+// the loader) is reported without it.
+TEST_F(TranslateDrcTest, RefusalWithoutOrigin) {
+  CheckMode = true;
+  Translations->Add("A", "a\\");
+  rtl::StringLineReader input("S\r\nB\r\n\tA,\t\"x\"\r\n");
+  rtl::StringLineWriter output, log;
+  EXPECT_EQ(TranslateDrc(input, output, &log), 1);
+  EXPECT_EQ(output.Content(), "S\r\nB\r\n\tA,\t\"x\"\r\n");
+  EXPECT_EQ(log.Content(), "Refused translation of A (string literal): the translation ends in a backslash, which "
+                           "would escape the closing quote\r\n");
+}
