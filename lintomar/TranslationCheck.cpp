@@ -166,7 +166,9 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
 bool DirectivesFail(std::string_view original, std::string_view translation, const rtl::LeadByteTable& lead,
                     TCheckOutcome& outcome) {
   const TDirectives o = ScanDirectives(original, lead);
-  if (o.inconsistent) return false;
+  // An original that Format itself rejects (an argument of two classes, or
+  // a "%" that begins no directive in a format string) is no measure.
+  if (o.inconsistent || (o.IsFormat() && !o.stray.empty())) return false;
   const TDirectives t = ScanDirectives(translation, lead);
   bool fails;
   if (o.IsFormat()) {

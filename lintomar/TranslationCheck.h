@@ -42,7 +42,10 @@ struct TCheckOutcome {
 
 // Checks translation against original, the text of the entry line (absent
 // when the line has none: then only the string literal is checked). Bytes
-// are characters of the code page whose lead bytes lead gives.
+// are characters of the code page whose lead bytes lead gives. The
+// directives are not checked against an original that Format would reject
+// itself: one argument of two classes, or a format string with a "%" that
+// begins no directive.
 TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::string_view translation,
                                const rtl::LeadByteTable& lead);
 

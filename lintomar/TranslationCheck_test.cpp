@@ -114,6 +114,8 @@ TEST(TranslationCheckTest, FormatDirectives) {
       {"no directive in the original: a directive is not", "100 % done", "%d % fertig", cfDirectives},
       {"no directive in the original: %s added", "Done", "%s fertig", cfDirectives},
       {"an inconsistent original is not checked", "%0:s %0:d", "%f", cfNone},
+      {"nor one with a lone % in a format string", "%d%", "%s", cfNone},
+      {"nor one with a % of no type in a format string", "%d %z", "%d %z", cfNone},
       {"a translation used with two classes", "%0:s", "%0:s %0:d", cfDirectives},
       {"a huge index", "%99999999999999999999:s", "%99999999999999999999:s", cfNone},
       {"cp932: a second byte 0x25 is no percent sign", "Done", "\x81\x25" "d", cfNone, &kJapanese},

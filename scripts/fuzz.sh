@@ -22,13 +22,14 @@ declare -A max_len=(
   [drc_fuzz]=4096
   [csv_load_fuzz]=4096
   [registry_fuzz]=4096
+  [check_fuzz]=2048
 )
 # The CSV split runs at full length at once (no slow growth of the length
 # limit), so that fields over the limit come up within a short run.
 declare -A extra=(
   [csv_split_fuzz]="-len_control=0"
 )
-targets=(${FUZZ_TARGETS:-cmdline_fuzz csv_split_fuzz drc_fuzz csv_load_fuzz registry_fuzz})
+targets=(${FUZZ_TARGETS:-cmdline_fuzz csv_split_fuzz drc_fuzz csv_load_fuzz registry_fuzz check_fuzz})
 for t in "${targets[@]}"; do
   [ -n "${max_len[$t]:-}" ] || { echo "fuzz: unknown target '$t'" >&2; exit 2; }
   [ -d "fuzz/corpus/$t" ] || { echo "fuzz: no seed corpus fuzz/corpus/$t" >&2; exit 2; }
