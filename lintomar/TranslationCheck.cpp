@@ -32,11 +32,13 @@ TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead
         return outcome;
       }
       i += 1 + CharSize(text, i + 1, lead);  // the escape and the character after it
+      ++character;
       continue;
     }
     if (c == '"') {
       if (i + 1 < text.size() && text[i + 1] == '"') {
         i += 2;
+        ++character;
         continue;
       }
       outcome.failure = cfLiteral;

@@ -165,8 +165,11 @@ TEST(TranslationCheckTest, ChecksInOrderAndWhatTheyHold) {
   EXPECT_EQ(marks.failure, cfAccelerators);
   EXPECT_EQ(marks.original, "&Y");
   EXPECT_EQ(marks.translation, "&J &a");
-  // Characters are counted, not bytes: a double-byte character is one.
+  // Characters are counted, not bytes: a double-byte character is one, an
+  // escape or a doubled quote two.
   EXPECT_EQ(CheckTranslation(std::string_view("x"), "\x82\xA0\x82\xA0\"", kJapanese).character, 3);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "\\\x82\xA0\"", kJapanese).character, 3);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "\\\"\"\"a\"", kSingleByte).character, 6);
   const TCheckOutcome end = CheckTranslation(std::string_view("x"), "ab\\", kSingleByte);
   EXPECT_EQ(end.slip, lsBackslashAtEnd);
   // A stray piece ends before a percent sign that begins the next one.
