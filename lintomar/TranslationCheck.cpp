@@ -1,6 +1,7 @@
 #include "lintomar/TranslationCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,11 @@ size_t CharSize(std::string_view text, size_t i, const rtl::LeadByteTable& lead)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a byte occurs in text at all. A text without the bytes that a
+// check looks at passes it, whatever the code page: most texts are passed so,
+// at the speed of memchr.
+bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
 
 // ---- The string literal ----------------------------------------------------
 
@@ -99,6 +105,12 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
   uint64_t next = 0;  // the argument that a directive without an index takes
   for (size_t i = 0; i < n;) {
     if (text[i] != '%') {
+      if (!lead.any) {  // straight to the next percent sign
+        const void* at = std::memchr(text.data() + i, '%', n - i);
+        if (at == nullptr) break;
+        i = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+        continue;
+      }
       i += CharSize(text, i, lead);
       continue;
     }
@@ -110,7 +122,8 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
       continue;
     }
     // % [index :] [-] [width] [. precision] type
-    std::vector<TArgClass> taken;  // the stars' and then the directive's own
+    TArgClass taken[3];  // the stars' and then the directive's own
+    size_t taking = 0;
     size_t k = j;
     uint64_t index = 0;
     while (k < n && IsDigit(text[k])) {
@@ -121,7 +134,7 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
     if (has_index) j = k + 1;
     if (j < n && text[j] == '-') ++j;
     if (j < n && text[j] == '*') {
-      taken.push_back(acInteger);
+      taken[taking++] = acInteger;
       ++j;
     } else {
       while (j < n && IsDigit(text[j])) ++j;
@@ -130,7 +143,7 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
     if (j < n && text[j] == '.') {
       ++j;
       if (j < n && text[j] == '*') {
-        taken.push_back(acInteger);
+        taken[taking++] = acInteger;
         ++j;
       } else if (j < n && IsDigit(text[j])) {
         while (j < n && IsDigit(text[j])) ++j;
@@ -140,13 +153,13 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
     }
     TArgClass own;
     if (valid && j < n && TypeClass(text[j], own)) {
-      taken.push_back(own);
+      taken[taking++] = own;
       ++j;
       d.directive = true;
       AddPiece(d, text.substr(i, j - i));
       if (has_index) next = index;
-      for (const TArgClass cls : taken) {
-        d.args.emplace_back(next, cls);
+      for (size_t t = 0; t < taking; ++t) {
+        d.args.emplace_back(next, taken[t]);
         next = std::min(next + 1, kIndexLimit);
       }
       i = j;
@@ -214,9 +227,15 @@ size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, s
 
 TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::string_view translation,
                                const rtl::LeadByteTable& lead) {
-  TCheckOutcome outcome = CheckLiteral(translation, lead);
-  if (outcome.failure != cfNone || !original) return outcome;
-  if (DirectivesFail(*original, translation, lead, outcome)) return outcome;
+  TCheckOutcome outcome;
+  if (Holds(translation, '\\') || Holds(translation, '"')) {
+    outcome = CheckLiteral(translation, lead);
+    if (outcome.failure != cfNone) return outcome;
+  }
+  if (!original) return outcome;
+  if ((Holds(*original, '%') || Holds(translation, '%')) && DirectivesFail(*original, translation, lead, outcome))
+    return outcome;
+  if (!Holds(*original, '&') && !Holds(translation, '&')) return outcome;
   std::string in_original, in_translation;
   if (AcceleratorMarks(*original, lead, in_original) != AcceleratorMarks(translation, lead, in_translation)) {
     outcome.failure = cfAccelerators;
@@ -229,6 +248,14 @@ TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::st
 std::optional<std::string_view> EntryText(std::string_view line, std::string_view identifier,
                                           const rtl::LeadByteTable& lead) {
   size_t i = static_cast<size_t>(identifier.data() - line.data()) + identifier.size();
+  if (!lead.any) {
+    // Every byte a character: the comma, then the first and the last quote.
+    const size_t comma = line.find(',', i);
+    const size_t open = comma == std::string_view::npos ? comma : line.find('"', comma + 1);
+    const size_t close = open == std::string_view::npos ? open : line.rfind('"');
+    if (close == std::string_view::npos || close == open) return std::nullopt;
+    return line.substr(open + 1, close - open - 1);
+  }
   while (i < line.size() && line[i] != ',') i += CharSize(line, i, lead);
   size_t open = std::string_view::npos, close = std::string_view::npos;
   for (++i; i < line.size(); i += CharSize(line, i, lead)) {
