@@ -107,6 +107,7 @@ TEST(TranslationCheckTest, FormatDirectives) {
       {"a % with an unknown type", "%d", "%d %z", cfDirectives},
       {"%. without a precision is no directive", "%d", "%d %.d", cfDirectives},
       {"an index without a type", "%s", "%s %1:", cfDirectives},
+      {"a colon without an index is no directive", "%s", "%:s", cfDirectives},
       {"- after the width is no directive", "%s", "%s %5-d", cfDirectives},
       {"no directive in the original: a lone % is fine", "100 % done", "100 % fertig", cfNone},
       {"no directive in the original: a lone % at the end", "All", "Alle %", cfNone},

@@ -31,6 +31,7 @@ struct Case {
   int exit_code = 0;
   FileMap creates;  // files new or changed afterwards; every other stays as set up
   std::string locale = "C";
+  bool stdout_full = false;  // standard output is a device that takes nothing
 };
 
 std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
@@ -59,6 +60,7 @@ void RunCase(const Case& c) {
   e2e::RunOptions options;
   options.cwd = dir.path();
   options.env = {{"LC_ALL", c.locale}};
+  options.stdout_full = c.stdout_full;
   const e2e::RunResult result = e2e::Run(command, options);
 
   EXPECT_EQ(Printable(result.out), Printable(c.out));
@@ -217,7 +219,12 @@ TEST(LintomarCheckE2E, StatisticsAndDictionary) {
       "Dlg_SYes,&Yes\r\n"
       "Main_SLeft,Left alone\r\n";
   const std::string refusals = kSlipsLog.substr(0, kSlipsLog.find("No translation"));
+  // A failure after the refusals is a failure: status 1, not 2.
+  Case full{"/s to a full standard output", files, {"/c", "/s", "de.csv", "app.drc"}, "", 1,
+            {{"app.drc.txt", kSlipsMerged}, {"errordrc.txt", kSlipsLog}}};
+  full.stdout_full = true;
   RunCases({
+      full,
       {"/s: refused entries are untranslated, then their number", files, {"/c", "/s", "de.csv", "app.drc"},
        "7 entries, 2 translated, 5 untranslated, 0 translations unused\r\n4 translations refused\r\n", 2,
        {{"app.drc.txt", kSlipsMerged}, {"errordrc.txt", kSlipsLog}}},
