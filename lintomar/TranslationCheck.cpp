@@ -11,9 +11,11 @@
 
 namespace {
 
-// The bytes of the character at i: two for a lead byte with a byte after it.
+// The bytes of the character at i: two for a lead byte. A lead byte that is
+// the text's last byte so reaches one past its end, where every scan here
+// stops and every piece taken is cut.
 size_t CharSize(std::string_view text, size_t i, const rtl::LeadByteTable& lead) {
-  return lead.lead[static_cast<uint8_t>(text[i])] && i + 1 < text.size() ? 2 : 1;
+  return lead.lead[static_cast<uint8_t>(text[i])] ? 2 : 1;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

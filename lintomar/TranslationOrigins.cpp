@@ -29,10 +29,11 @@ std::optional<TTranslationOrigins::Origin> TEntryOrigins::Of(TTranslationTable::
   if (index_.empty()) {
     const std::vector<TTranslationTable::EntryRef> refs = table_.EntriesInOrder();
     index_.reserve(refs.size());
-    for (size_t k = 0; k < refs.size(); ++k) index_.emplace_back(refs[k], k);
+    // References are 32 bits wide, so are the numbers of entries.
+    for (size_t k = 0; k < refs.size(); ++k) index_.emplace_back(refs[k], static_cast<uint32_t>(k));
     std::sort(index_.begin(), index_.end());
   }
-  const auto it = std::lower_bound(index_.begin(), index_.end(), std::make_pair(entry, size_t{0}));
+  const auto it = std::lower_bound(index_.begin(), index_.end(), std::make_pair(entry, uint32_t{0}));
   if (it == index_.end() || it->first != entry || it->second >= origins_->Count()) return std::nullopt;
   return origins_->Of(it->second);
 }

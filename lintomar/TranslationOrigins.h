@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,5 +60,7 @@ class TEntryOrigins {
  private:
   const TTranslationTable& table_;
   const TTranslationOrigins* origins_;
-  std::vector<std::pair<TTranslationTable::EntryRef, size_t>> index_;  // sorted
+  // (reference, order of addition), sorted: 8 bytes an entry, made only
+  // when a report first needs it.
+  std::vector<std::pair<TTranslationTable::EntryRef, uint32_t>> index_;
 };
