@@ -106,6 +106,8 @@ TEST(TranslationCheckTest, FormatDirectives) {
       {"a % without a type", "%d", "%d %5", cfDirectives},
       {"a % with an unknown type", "%d", "%d %z", cfDirectives},
       {"%. without a precision is no directive", "%d", "%d %.d", cfDirectives},
+      {"%.d in place of %d", "%d", "%.d", cfDirectives},
+      {"%.2d in place of %d", "%d", "%.2d", cfNone},
       {"an index without a type", "%s", "%s %1:", cfDirectives},
       {"a colon without an index is no directive", "%s", "%:s", cfDirectives},
       {"- after the width is no directive", "%s", "%s %5-d", cfDirectives},
