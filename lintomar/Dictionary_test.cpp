@@ -12,6 +12,7 @@
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
 #include "platform/dbcs.h"
+#include "platform/format.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -145,6 +146,45 @@ std::string RandomText(std::mt19937& rng, bool dbcs) {
   }
   if (rng() % 8 == 0) text = std::string(rng() % 2 ? ";" : "\"\"") + text;
   return text;
+}
+
+// With the checks: an entry whose translation would be refused goes into
+// the dictionary with its own text, once, while the error log names every
+// such entry line with the reason and the translation's origin, as the merge
+// would; translations that pass keep their entries out.
+TEST_F(ExtractDictionaryTest, RefusedTranslationsComeBack) {
+  Origins->BeginFile("de.csv");
+  Translations->Add("Unit1_SPath", "C:\\");  // ends in a backslash
+  Origins->Add(3);
+  Translations->Add("Unit1_SFine", "Gut");
+  Origins->Add(4);
+  const std::string drc =
+      "STRINGTABLE\r\nBEGIN\r\n"
+      "\tUnit1_SPath,\t\"Path\"\r\n"
+      "\tUnit1_SFine,\t\"Fine\"\r\n"
+      "\tUnit1_SLeft,\t\"Left\"\r\n"
+      "\tUNIT1_SPATH,\t\"Path again\"\r\n"
+      "END\r\n";
+  const std::string refusal =
+      "Refused translation of %s (string literal): the translation ends in a backslash, which would escape the "
+      "closing quote; in CSV file 'de.csv' at line 3\r\n";
+  for (const bool check : {true, false}) {
+    SCOPED_TRACE(check);
+    rtl::StringLineReader input(drc);
+    rtl::StringLineWriter dictionary, log;
+    const TDictionaryCounts counts = ExtractDictionary(input, dictionary, &log, "'app.drc'", *Translations,
+                                                       DefaultBlockSettings(), check, Origins.get());
+    if (check) {
+      EXPECT_EQ(dictionary.Content(), "; Untranslated entries of 'app.drc'\r\nUnit1_SPath,Path\r\nUnit1_SLeft,Left\r\n");
+      EXPECT_EQ(log.Content(), rtl::Format(refusal, "Unit1_SPath") + rtl::Format(refusal, "UNIT1_SPATH"));
+      EXPECT_EQ(counts.written, 2);
+      EXPECT_EQ(counts.refused, 2);
+    } else {
+      EXPECT_EQ(dictionary.Content(), "; Untranslated entries of 'app.drc'\r\nUnit1_SLeft,Left\r\n");
+      EXPECT_EQ(log.Content(), "");
+      EXPECT_EQ(counts.refused, 0);
+    }
+  }
 }
 
 class ScratchFile {
