@@ -80,15 +80,53 @@ bool TypeClass(char c, TArgClass& cls) {
   }
 }
 
-// What a text holds of directives: the arguments they take, and the pieces
-// as written for the report.
+// The arguments that directives take, with their classes: a few in place,
+// more in a vector, so that the usual text costs no allocation.
+class TArgMap {
+ public:
+  using Arg = std::pair<uint64_t, TArgClass>;
+  void Add(uint64_t arg, TArgClass cls) {
+    if (size_ == kInPlace) more_.assign(in_place_, in_place_ + kInPlace);
+    if (size_ < kInPlace) {
+      in_place_[size_] = {arg, cls};
+    } else {
+      more_.emplace_back(arg, cls);
+    }
+    ++size_;
+  }
+  Arg* begin() { return size_ > kInPlace ? more_.data() : in_place_; }
+  Arg* end() { return begin() + size_; }
+  const Arg* begin() const { return size_ > kInPlace ? more_.data() : in_place_; }
+  const Arg* end() const { return begin() + size_; }
+  // Sorted, each once; true when an argument has two classes.
+  bool Settle() {
+    std::sort(begin(), end());
+    size_ = static_cast<size_t>(std::unique(begin(), end()) - begin());
+    if (size_ <= kInPlace && !more_.empty()) std::copy(more_.begin(), more_.begin() + size_, in_place_);
+    bool conflict = false;
+    for (const Arg* a = begin() + 1; a < end(); ++a)
+      if (a->first == (a - 1)->first) conflict = true;
+    return conflict;
+  }
+  bool operator==(const TArgMap& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+
+ private:
+  static constexpr size_t kInPlace = 8;
+  Arg in_place_[kInPlace];
+  size_t size_ = 0;
+  std::vector<Arg> more_;
+};
+
+// What a text holds of directives: the arguments they take and, when asked
+// for (for the report), the pieces as written.
 struct TDirectives {
   bool directive = false;  // at least one valid directive
   bool percent = false;    // at least one "%%"
   bool inconsistent = false;
-  std::string stray;   // the first piece that begins with "%" and is none
-  std::string pieces;  // the directives and "%%" as written, blank-separated
-  std::vector<std::pair<uint64_t, TArgClass>> args;  // sorted, each once
+  bool has_stray = false;  // a piece that begins with "%" and is none
+  std::string stray;       // described: the first such piece
+  std::string pieces;      // described: the directives and "%%" as written, blank-separated
+  TArgMap args;
 
   bool IsFormat() const { return directive || percent; }
 };
@@ -96,12 +134,14 @@ struct TDirectives {
 // Indexes beyond this take one argument number: no text has that many.
 constexpr uint64_t kIndexLimit = uint64_t{1} << 40;
 
-void AddPiece(TDirectives& d, std::string_view piece) {
+void AddPiece(TDirectives& d, std::string_view piece, bool describe) {
+  if (!describe) return;
   if (!d.pieces.empty()) d.pieces.push_back(' ');
   d.pieces.append(piece);
 }
 
-TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead) {
+// With describe, the pieces and the stray are kept as written.
+TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead, bool describe) {
   TDirectives d;
   const size_t n = text.size();
   uint64_t next = 0;  // the argument that a directive without an index takes
@@ -119,7 +159,7 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
     size_t j = i + 1;
     if (j < n && text[j] == '%') {
       d.percent = true;
-      AddPiece(d, "%%");
+      AddPiece(d, "%%", describe);
       i = j + 1;
       continue;
     }
@@ -158,10 +198,10 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
       taken[taking++] = own;
       ++j;
       d.directive = true;
-      AddPiece(d, text.substr(i, j - i));
+      AddPiece(d, text.substr(i, j - i), describe);
       if (has_index) next = index;
       for (size_t t = 0; t < taking; ++t) {
-        d.args.emplace_back(next, taken[t]);
+        d.args.Add(next, taken[t]);
         next = std::min(next + 1, kIndexLimit);
       }
       i = j;
@@ -170,44 +210,50 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
     // No directive: the piece runs to the character where it failed, that
     // one included unless it begins the next piece.
     const size_t end = j < n && text[j] != '%' ? j + CharSize(text, j, lead) : j;
-    if (d.stray.empty()) d.stray = std::string(text.substr(i, end - i));
+    if (describe && !d.has_stray) d.stray = std::string(text.substr(i, end - i));
+    d.has_stray = true;
     i = j;
   }
-  std::sort(d.args.begin(), d.args.end());
-  d.args.erase(std::unique(d.args.begin(), d.args.end()), d.args.end());
-  for (size_t a = 1; a < d.args.size(); ++a)
-    if (d.args[a].first == d.args[a - 1].first) d.inconsistent = true;
+  d.inconsistent = d.args.Settle();
   return d;
 }
 
 bool DirectivesFail(std::string_view original, std::string_view translation, const rtl::LeadByteTable& lead,
                     TCheckOutcome& outcome) {
-  const TDirectives o = ScanDirectives(original, lead);
+  const TDirectives o = ScanDirectives(original, lead, false);
   // An original that Format itself rejects (an argument of two classes, or
   // a "%" that begins no directive in a format string) is no measure.
-  if (o.inconsistent || (o.IsFormat() && !o.stray.empty())) return false;
-  const TDirectives t = ScanDirectives(translation, lead);
+  if (o.inconsistent || (o.IsFormat() && o.has_stray)) return false;
+  const TDirectives t = ScanDirectives(translation, lead, false);
   bool fails;
   if (o.IsFormat()) {
-    fails = !t.stray.empty() || t.inconsistent || t.args != o.args;
+    fails = t.has_stray || t.inconsistent || !(t.args == o.args);
   } else {
     fails = t.directive;
   }
   if (!fails) return false;
+  // The report's descriptions: the two texts scanned once more.
   outcome.failure = cfDirectives;
-  outcome.original = o.pieces;
-  outcome.translation = t.pieces;
-  if (o.IsFormat()) outcome.stray = t.stray;
+  outcome.original = ScanDirectives(original, lead, true).pieces;
+  TDirectives described = ScanDirectives(translation, lead, true);
+  outcome.translation = std::move(described.pieces);
+  if (o.IsFormat()) outcome.stray = std::move(described.stray);
   return true;
 }
 
 // ---- Accelerators ----------------------------------------------------------
 
 // The accelerator marks of a text: an "&" and the character after it,
-// unless that is another "&" (then the two are one literal ampersand).
-size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, std::string& pieces) {
+// unless that is another "&" (then the two are one literal ampersand). With
+// pieces, the marks as written are added to it, blank-separated.
+size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, std::string* pieces) {
   size_t marks = 0;
   for (size_t i = 0; i < text.size();) {
+    if (text[i] != '&' && !lead.any) {  // straight to the next ampersand
+      const void* at = std::memchr(text.data() + i, '&', text.size() - i);
+      if (at == nullptr) break;
+      i = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+    }
     if (text[i] != '&' || i + 1 == text.size()) {
       i += CharSize(text, i, lead);
       continue;
@@ -217,8 +263,10 @@ size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, s
       continue;
     }
     const size_t size = 1 + CharSize(text, i + 1, lead);
-    if (!pieces.empty()) pieces.push_back(' ');
-    pieces.append(text.substr(i, size));
+    if (pieces != nullptr) {
+      if (!pieces->empty()) pieces->push_back(' ');
+      pieces->append(text.substr(i, size));
+    }
     ++marks;
     i += size;
   }
@@ -238,11 +286,10 @@ TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::st
   if ((Holds(*original, '%') || Holds(translation, '%')) && DirectivesFail(*original, translation, lead, outcome))
     return outcome;
   if (!Holds(*original, '&') && !Holds(translation, '&')) return outcome;
-  std::string in_original, in_translation;
-  if (AcceleratorMarks(*original, lead, in_original) != AcceleratorMarks(translation, lead, in_translation)) {
+  if (AcceleratorMarks(*original, lead, nullptr) != AcceleratorMarks(translation, lead, nullptr)) {
     outcome.failure = cfAccelerators;
-    outcome.original = std::move(in_original);
-    outcome.translation = std::move(in_translation);
+    AcceleratorMarks(*original, lead, &outcome.original);
+    AcceleratorMarks(translation, lead, &outcome.translation);
   }
   return outcome;
 }

@@ -121,6 +121,12 @@ TEST(TranslationCheckTest, FormatDirectives) {
       {"nor one with a % of no type in a format string", "%d %z", "%d %z", cfNone},
       {"a translation used with two classes", "%0:s", "%0:s %0:d", cfDirectives},
       {"a huge index", "%99999999999999999999:s", "%99999999999999999999:s", cfNone},
+      {"ten arguments", "%s%s%s%s%s%s%s%s%s%d", "%9:d %8:s %s%s%s%s%s%s%s%s", cfDirectives},
+      {"ten arguments reordered", "%s%s%s%s%s%s%s%s%s%d", "%9:d %0:s%s%s%s%s%s%s%s%s", cfNone},
+      {"ten arguments, the last of another class", "%s%s%s%s%s%s%s%s%s%d", "%s%s%s%s%s%s%s%s%s%s", cfDirectives},
+      {"many uses of two arguments", "%0:s %1:d", "%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s %1:d %1:d", cfNone},
+      {"many uses, one of another class", "%0:s %1:d",
+       "%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s%0:s %1:d %1:s", cfDirectives},
       {"cp932: a second byte 0x25 is no percent sign", "Done", "\x81\x25" "d", cfNone, &kJapanese},
       {"cp1252: the same bytes are a directive", "Done", "\x81\x25" "d", cfDirectives},
   });
