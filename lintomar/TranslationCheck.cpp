@@ -112,7 +112,7 @@ class TArgMap {
 
  private:
   static constexpr size_t kInPlace = 8;
-  Arg in_place_[kInPlace];
+  Arg in_place_[kInPlace] = {};
   size_t size_ = 0;
   std::vector<Arg> more_;
 };
