@@ -4,6 +4,7 @@
 
 #include "lintomar/DrcLayout.h"
 #include "lintomar/messages.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
 #include "platform/messages.h"
 
@@ -21,8 +22,10 @@ TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view id
   return dcFits;
 }
 
-void AppendCsvField(std::string& out, std::string_view field, bool leading) {
-  const bool quote = field.find_first_of(",\"") != std::string_view::npos || (leading && field[0] == ';');
+void AppendCsvField(std::string& out, std::string_view field, bool leading, char separator) {
+  const char specials[] = {separator, '"'};
+  const bool quote = field.find_first_of(std::string_view(specials, 2)) != std::string_view::npos ||
+                     (leading && field[0] == ';');
   if (!quote) {
     out.append(field);
     return;
@@ -50,6 +53,7 @@ struct TDictionaryBlock {
   std::string bytes;
   std::vector<Entry> entries;
   long lines = 0;
+  std::string converted;  // room for a line converted to UTF-8, reused
 
   void Clear() {
     bytes.clear();
@@ -58,20 +62,33 @@ struct TDictionaryBlock {
   }
 };
 
-void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table, TDictionaryBlock& out) {
+void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
+                  const TDictionaryFormat& format, std::string& line_bytes, TDictionaryBlock& out) {
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     std::string_view identifier;
     if (body.Classify(line, identifier) != bkEntry || table.Find(identifier).has_value()) return;
     std::string_view text;
-    const TDictionaryCheck check = CheckDictionaryEntry(line, identifier, text);
+    TDictionaryCheck check = CheckDictionaryEntry(line, identifier, text);
     const size_t start = out.bytes.size();
     out.bytes.append(identifier);
     if (check == dcFits) {
-      AppendCsvField(out.bytes, identifier, true);
-      out.bytes.push_back(',');
-      AppendCsvField(out.bytes, text, false);
-      out.bytes.append("\r\n");
+      const size_t csv_start = out.bytes.size();
+      AppendCsvField(out.bytes, identifier, true, format.separator);
+      out.bytes.push_back(format.separator);
+      AppendCsvField(out.bytes, text, false, format.separator);
+      if (format.utf8) {
+        // The whole line at once: the separators and quotes are ASCII.
+        const std::string_view ansi = std::string_view(out.bytes).substr(csv_start);
+        if (rtl::CodePageToUtf8(ansi, format.code_page, line_bytes).status == rtl::CodePageConversion::kDone) {
+          out.bytes.resize(csv_start);
+          out.bytes.append(line_bytes);
+        } else {
+          out.bytes.resize(csv_start);
+          check = dcNoUtf8;
+        }
+      }
+      if (check == dcFits) out.bytes.append("\r\n");
     }
     const size_t csv_size = out.bytes.size() - start - identifier.size();
     out.entries.push_back({out.lines, check, start, identifier.size(), csv_size});
@@ -83,6 +100,7 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
     case dcNotEntryForm: return SNotEntryForm;
     case dcEmptyText: return SEmptyText;
     case dcTextTooLong: return STextTooLong;
+    case dcNoUtf8: return SNoUtf8;
     default: return SIdentifierTooLong;
   }
 }
@@ -91,8 +109,18 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
 
 TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
                                     std::string_view drc_name, const TTranslationTable& table,
-                                    const TBlockSettings& settings) {
-  dictionary.WriteLine(rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name));
+                                    const TBlockSettings& settings, const TDictionaryFormat& format) {
+  const std::string heading = rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name);
+  if (format.utf8) {
+    // A name whose bytes do not convert is left as it is: the loader skips
+    // comment lines unconverted.
+    std::string converted;
+    const bool ok = rtl::CodePageToUtf8(heading, format.code_page, converted).status == rtl::CodePageConversion::kDone;
+    dictionary.Write("\xEF\xBB\xBF");
+    dictionary.WriteLine(ok ? converted : heading);
+  } else {
+    dictionary.WriteLine(heading);
+  }
   long lines_before = 0;  // lines of the head and of the blocks already finished
   ReadDrcHead(
       input, [&](std::string_view) { ++lines_before; }, [&](std::string_view, long count) { lines_before += count; });
@@ -106,7 +134,9 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   on_caller.finish_on_caller = true;
   ForEachBodyBlock<TDictionaryBlock>(
       input, on_caller,
-      [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) { CollectBlock(block, body, table, out); },
+      [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) {
+        CollectBlock(block, body, table, format, out.converted, out);
+      },
       [&](const TDictionaryBlock& done) {
         written.clear();
         reports.clear();

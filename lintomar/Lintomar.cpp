@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
@@ -17,6 +18,7 @@
 #include "lintomar/UsedMarks.h"
 #include "lintomar/messages.h"
 #include "platform/cmdline.h"
+#include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/format.h"
 #include "platform/locale_compare.h"
@@ -59,6 +61,13 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     State = psNormal;
     return;
   }
+  if (State == psSeparator) {
+    const char separator = SeparatorOfWord(param);
+    if (separator == 0) throw rtl::Exception(BadSeparatorText(param));
+    CsvSeparator = DictionarySeparator = separator;
+    State = psNormal;
+    return;
+  }
   if (IsWord(param, "t") || IsWord(param, "trans")) {
     State = psColumn;
   } else if (IsWord(param, "d") || IsWord(param, "debug")) {
@@ -69,12 +78,18 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     ExtractMode = true;
   } else if (IsWord(param, "s") || IsWord(param, "stats")) {
     StatsMode = true;
+  } else if (IsWord(param, "sep")) {
+    State = psSeparator;
+  } else if (IsWord(param, "u") || IsWord(param, "utf8")) {
+    Utf8Files = true;
   } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
     OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
-    LoadTranslationFile(param, *Translations, Origins.get());
+    TCsvLoadHints hints;
+    LoadTranslationFile(param, *Translations, Origins.get(), &hints);
+    WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
   }
 }
 
@@ -408,8 +423,9 @@ void MergeFiles() {
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
     if (ExtractMode) {
+      const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
-                                            *Translations, DefaultBlockSettings());
+                                            *Translations, DefaultBlockSettings(), format);
     } else {
       TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
                    StatsMode ? &merge_counts : nullptr);
@@ -420,18 +436,20 @@ void MergeFiles() {
   }
   texts.CloseAll(true);
   if (StatsMode) {
+    rtl::LineWriter& out = StatisticsWriter(OutputFileName.empty());
     if (ExtractMode) {
-      PrintDictionaryStatistics(dictionary_counts, rtl::StdOutWriter());
+      PrintDictionaryStatistics(dictionary_counts, out);
     } else {
-      PrintMergeStatistics(merge_counts, UnusedTranslations(), rtl::StdOutWriter());
+      PrintMergeStatistics(merge_counts, UnusedTranslations(), out);
     }
+    out.Flush();
   }
 }
 
 namespace {
 
 // One "ERROR: %s" line. When standard output itself fails there is nowhere
-// left to say so (standard error stays unused); the exit status still does.
+// left to say so; the exit status still does.
 void ReportFailure(const rtl::Exception& failure) {
   try {
     rtl::LineWriter& out = rtl::StdOutWriter();

@@ -26,3 +26,7 @@ void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedT
 void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter& out) {
   out.WriteLine(Count(SStatWritten, counts.written) + Count(SStatLeftOut, counts.left_out));
 }
+
+rtl::LineWriter& StatisticsWriter(bool output_on_standard_output) {
+  return output_on_standard_output ? rtl::StdErrWriter() : rtl::StdOutWriter();
+}
