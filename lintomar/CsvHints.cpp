@@ -21,20 +21,6 @@ char SeparatorOfWord(const std::string& word) {
 
 namespace {
 
-// What FirstListSeparator looks for: a separator (its index plus one) or
-// the double quote.
-constexpr uint8_t kQuoteClass = 4;
-struct TSeparatorClasses {
-  uint8_t of[256] = {};
-  constexpr TSeparatorClasses() {
-    of[static_cast<uint8_t>(',')] = 1;
-    of[static_cast<uint8_t>(';')] = 2;
-    of[static_cast<uint8_t>('\t')] = 3;
-    of[static_cast<uint8_t>('"')] = kQuoteClass;
-  }
-};
-constexpr TSeparatorClasses kClasses;
-
 // The length of the well-formed UTF-8 sequence at p (before end), or 0.
 size_t Utf8SequenceAt(const uint8_t* p, const uint8_t* end) {
   const unsigned lead = p[0];
@@ -63,15 +49,23 @@ size_t Utf8SequenceAt(const uint8_t* p, const uint8_t* end) {
 
 int FirstListSeparator(std::string_view line, const rtl::LeadByteTable& leads) {
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const auto b = static_cast<uint8_t>(line[i]);
-    const uint8_t k = kClasses.of[b];
-    if (k == 0) {
-      if (leads.any && leads.lead[b]) ++i;  // its second byte is never looked at
-    } else if (k == kQuoteClass) {
+  const char* const p = line.data();
+  const size_t n = line.size();
+  if (!leads.any) {
+    for (size_t i = FirstListByte(p, n); i < n; i += 1 + FirstListByte(p + i + 1, n - i - 1)) {
+      if (p[i] == '"') quoted = !quoted;
+      else if (!quoted) return ListSeparatorIndex(p[i]);
+    }
+    return -1;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const char c = p[i];
+    if (leads.lead[static_cast<uint8_t>(c)]) {
+      ++i;  // its second byte is never looked at
+    } else if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted) {
-      return k - 1;
+    } else if (!quoted && IsListByte(c)) {
+      return ListSeparatorIndex(c);
     }
   }
   return -1;

@@ -5,6 +5,9 @@
 // load itself never changes for them.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,37 @@ char SeparatorOfWord(const std::string& word);
 // leads: the lead bytes of the code page in force (rtl::LeadBytes()).
 int FirstListSeparator(std::string_view line, const rtl::LeadByteTable& leads);
 
+inline int ListSeparatorIndex(char c) { return c == ',' ? 0 : c == ';' ? 1 : c == '\t' ? 2 : -1; }
+inline bool IsListByte(char c) { return c == ',' || c == ';' || c == '\t' || c == '"'; }
+
+// The offset of the first comma, semicolon, tab or double quote of the n
+// bytes at p, or n: for a code page without double-byte characters. Eight
+// bytes at a time: of the four, all but the semicolon are below 0x30, which
+// digits and letters are not; the lowest byte found so in a word is exact,
+// and is looked at alone.
+inline size_t FirstListByte(const char* p, size_t n) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const uint64_t semicolons = w ^ (kOnes * ';');
+      const uint64_t found = ((w - kOnes * 0x30) & ~w & kHigh) | ((semicolons - kOnes) & ~semicolons & kHigh);
+      if (found == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::countr_zero(found)) / 8;
+      if (IsListByte(p[i])) return i;
+      ++i;
+    }
+  }
+  for (; i < n; ++i)
+    if (IsListByte(p[i])) return i;
+  return n;
+}
+
 struct TCsvHints {
   long lines = 0;            // loaded lines: neither empty nor comments
   long first[3] = {0, 0, 0};  // of them, those whose FirstListSeparator is , ; or tab
@@ -35,9 +69,10 @@ struct TCsvHints {
   // sequence never goes on past a line end, so blocks are judged alone.
   void NoteBytes(std::string_view block);
   // A loaded line, as it is split (leads as for FirstListSeparator).
-  void NoteLine(std::string_view line, const rtl::LeadByteTable& leads) {
+  void NoteLine(std::string_view line, const rtl::LeadByteTable& leads) { NoteFirst(FirstListSeparator(line, leads)); }
+  // A loaded line whose FirstListSeparator is k.
+  void NoteFirst(int k) {
     ++lines;
-    const int k = FirstListSeparator(line, leads);
     if (k >= 0) ++first[k];
   }
   // Takes in the hints of another block of the same file.

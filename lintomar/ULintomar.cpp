@@ -95,19 +95,19 @@ struct TCsvBlock {
 };
 
 // The fields that SplitCsvLine gives most records, taken without it: an
-// identifier up to the first separator and a translation after it, quoted
-// without doubled quotes or unquoted, both within the field limit and
-// without NUL bytes. For a code page without double-byte characters only.
-// False for any other record, which then goes to SplitCsvLine.
+// identifier without any comma, semicolon, tab or double quote, up to the
+// separator, and a translation after it, quoted without doubled quotes or
+// unquoted, both within the field limit and without NUL bytes. For a code
+// page without double-byte characters only. False for any other record,
+// which then goes to SplitCsvLine. When true, the separator is also the
+// line's FirstListSeparator.
 bool SplitUsualRecord(std::string_view line, char separator, std::string_view& identifier,
                       std::string_view& translation) {
   constexpr size_t kFieldLimit = 1023;
   const char* p = line.data();
   const size_t n = line.size();
-  if (p[0] == '"' || p[0] == separator) return false;
-  const void* comma = std::memchr(p, separator, n);
-  if (comma == nullptr) return false;
-  const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
+  const size_t id_end = FirstListByte(p, n);
+  if (id_end == 0 || id_end == n || p[id_end] != separator) return false;
   size_t begin = id_end + 1, end;
   if (begin == n || p[begin] == separator) return false;  // no translation
   if (p[begin] == '"') {
@@ -210,6 +210,7 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
   const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   const rtl::LeadByteTable& leads = rtl::LeadBytes();
   const bool hints = reading.hints;
+  const int separator_index = ListSeparatorIndex(separator);
   if (hints && !kUtf8) out.hints.NoteBytes(block);
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
@@ -217,9 +218,12 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
     if constexpr (kUtf8) {
       if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
     }
-    if (hints) out.hints.NoteLine(line, leads);
     std::string_view identifier, translation;
     const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation);
+    if (hints) {
+      if (usual) out.hints.NoteFirst(separator_index);
+      else out.hints.NoteLine(line, leads);
+    }
     if (usual && adopted.begin != nullptr) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
                                               identifier.size(), translation.size(),
