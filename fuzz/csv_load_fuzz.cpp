@@ -16,7 +16,7 @@
 //
 // The hints of each file loaded in full: its loaded lines, how many of
 // them have a comma, a semicolon or a tab as the first of the three outside
-// double quotes, and, for a file read as ANSI, whether it holds a byte of
+// double quotes (where that is not the separator they are split at), and, for a file read as ANSI, whether it holds a byte of
 // 0x80 or more and is valid UTF-8 throughout (as the platform's converter
 // judges UTF-8).
 //
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       ++hints[f].lines;
       const int first = FirstOfTheThree(line);
-      if (first >= 0) ++hints[f].first[first];
+      if (first >= 0 && kSeparators[first] != CsvSeparator) ++hints[f].first[first];
       std::vector<std::string> fields;
       CsvLineToStrings(line, fields, CsvSeparator);
       Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};

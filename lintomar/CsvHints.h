@@ -61,20 +61,25 @@ inline size_t FirstListByte(const char* p, size_t n) {
 
 struct TCsvHints {
   long lines = 0;            // loaded lines: neither empty nor comments
-  long first[3] = {0, 0, 0};  // of them, those whose FirstListSeparator is , ; or tab
+  // Of them, those whose FirstListSeparator is , ; or tab: for the
+  // separators other than the one the lines are split at (its own count
+  // stays 0).
+  long first[3] = {0, 0, 0};
   bool high_byte = false;    // a byte of 0x80 or more was seen
   bool valid_utf8 = true;    // every byte seen is part of valid UTF-8
 
   // The bytes of a block of whole lines, line ends included. A UTF-8
   // sequence never goes on past a line end, so blocks are judged alone.
   void NoteBytes(std::string_view block);
-  // A loaded line, as it is split (leads as for FirstListSeparator).
-  void NoteLine(std::string_view line, const rtl::LeadByteTable& leads) { NoteFirst(FirstListSeparator(line, leads)); }
-  // A loaded line whose FirstListSeparator is k.
-  void NoteFirst(int k) {
+  // A loaded line, as it is split at kListSeparators[own] (leads as for
+  // FirstListSeparator).
+  void NoteLine(std::string_view line, const rtl::LeadByteTable& leads, int own) {
     ++lines;
-    if (k >= 0) ++first[k];
+    const int k = FirstListSeparator(line, leads);
+    if (k >= 0 && k != own) ++first[k];
   }
+  // A loaded line that holds no other separator than its own.
+  void NotePlainLine() { ++lines; }
   // Takes in the hints of another block of the same file.
   void Add(const TCsvHints& block);
 

@@ -115,19 +115,27 @@ TEST(CsvHints, BlocksAddUp) {
 
   TCsvHints a, b;
   const rtl::LeadByteTable& leads = rtl::LeadBytes();
-  a.NoteLine("A;x", leads);
-  b.NoteLine("B,x", leads);
-  b.NoteLine("C\tx", leads);
+  a.NoteLine("A;x", leads, -1);
+  b.NoteLine("B,x", leads, -1);
+  b.NoteLine("C\tx", leads, -1);
   a.Add(b);
   EXPECT_EQ(a.lines, 3);
   EXPECT_EQ(a.first[0], 1);
   EXPECT_EQ(a.first[1], 1);
   EXPECT_EQ(a.first[2], 1);
+  // The separator a line is split at is not counted.
+  TCsvHints own;
+  own.NoteLine("A;x", leads, 1);
+  own.NoteLine("A,x", leads, 1);
+  own.NotePlainLine();
+  EXPECT_EQ(own.lines, 3);
+  EXPECT_EQ(own.first[0], 1);
+  EXPECT_EQ(own.first[1], 0);
 }
 
 TCsvHints Lines(std::initializer_list<const char*> lines) {
   TCsvHints hints;
-  for (const char* line : lines) hints.NoteLine(line, rtl::LeadBytes());
+  for (const char* line : lines) hints.NoteLine(line, rtl::LeadBytes(), -1);
   return hints;
 }
 
@@ -161,7 +169,7 @@ TEST(CsvHints, ASeparatorIsSuggestedByMoreThanHalfOfTheLines) {
 TEST(CsvHints, WarningsNameTheFileAndTheOptions) {
   TCsvHints utf8;
   utf8.NoteBytes("A;\xC3\xA4\r\n");
-  utf8.NoteLine("A;\xC3\xA4", rtl::LeadBytes());
+  utf8.NoteLine("A;\xC3\xA4", rtl::LeadBytes(), 0);
   const struct {
     const char* what;
     bool read_as_ansi;

@@ -95,19 +95,19 @@ struct TCsvBlock {
 };
 
 // The fields that SplitCsvLine gives most records, taken without it: an
-// identifier without any comma, semicolon, tab or double quote, up to the
-// separator, and a translation after it, quoted without doubled quotes or
-// unquoted, both within the field limit and without NUL bytes. For a code
-// page without double-byte characters only. False for any other record,
-// which then goes to SplitCsvLine. When true, the separator is also the
-// line's FirstListSeparator.
+// identifier up to the first separator and a translation after it, quoted
+// without doubled quotes or unquoted, both within the field limit and
+// without NUL bytes. For a code page without double-byte characters only.
+// False for any other record, which then goes to SplitCsvLine.
 bool SplitUsualRecord(std::string_view line, char separator, std::string_view& identifier,
                       std::string_view& translation) {
   constexpr size_t kFieldLimit = 1023;
   const char* p = line.data();
   const size_t n = line.size();
-  const size_t id_end = FirstListByte(p, n);
-  if (id_end == 0 || id_end == n || p[id_end] != separator) return false;
+  if (p[0] == '"' || p[0] == separator) return false;
+  const void* comma = std::memchr(p, separator, n);
+  if (comma == nullptr) return false;
+  const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
   size_t begin = id_end + 1, end;
   if (begin == n || p[begin] == separator) return false;  // no translation
   if (p[begin] == '"') {
@@ -210,20 +210,29 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
   const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   const rtl::LeadByteTable& leads = rtl::LeadBytes();
   const bool hints = reading.hints;
-  const int separator_index = ListSeparatorIndex(separator);
-  if (hints && !kUtf8) out.hints.NoteBytes(block);
+  const int own_index = ListSeparatorIndex(separator);
+  // A line can suggest another separator only where the block holds one:
+  // most blocks are looked at by two scans of the system's, not line by
+  // line. (Bytes of UTF-8 and of double-byte characters converted from it
+  // are never one of them.)
+  bool other_separators = false;
+  if (hints) {
+    for (const char other : kListSeparators)
+      if (other != separator && std::memchr(block.data(), other, block.size()) != nullptr) other_separators = true;
+    if (!kUtf8) out.hints.NoteBytes(block);
+  }
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
     if constexpr (kUtf8) {
       if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
     }
+    if (hints) {
+      if (other_separators) out.hints.NoteLine(line, leads, own_index);
+      else out.hints.NotePlainLine();
+    }
     std::string_view identifier, translation;
     const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation);
-    if (hints) {
-      if (usual) out.hints.NoteFirst(separator_index);
-      else out.hints.NoteLine(line, leads);
-    }
     if (usual && adopted.begin != nullptr) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
                                               identifier.size(), translation.size(),

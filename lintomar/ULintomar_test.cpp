@@ -359,21 +359,24 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
   const struct {
     const char* what;
     std::string content;
+    char separator;
     bool utf8_files;
     bool read_as_ansi, reads_as_utf8;
     long lines, commas, semicolons;
   } cases[] = {
-      {"ASCII", csv.content, false, true, false, n, n, 0},
-      {"one UTF-8 character far into the file", csv.content + "\r\nZ,\xC3\xA4", false, true, true, n + 1, n + 1, 0},
-      {"UTF-8, then one ANSI byte in a comment at its end", csv.content + "\r\nZ,\xC3\xA4\r\n; \xE4", false, true,
-       false, n + 1, n + 1, 0},
-      {"UTF-8 read with /u", csv.content + "\r\nZ;\xC3\xA4", true, false, false, n + 1, n, 1},
+      {"ASCII", csv.content, ',', false, true, false, n, 0, 0},
+      {"one UTF-8 character far into the file", csv.content + "\r\nZ,\xC3\xA4", ',', false, true, true, n + 1, 0, 0},
+      {"UTF-8, then one ANSI byte in a comment at its end", csv.content + "\r\nZ,\xC3\xA4\r\n; \xE4", ',', false, true,
+       false, n + 1, 0, 0},
+      {"UTF-8 read with /u, one line at a semicolon", csv.content + "\r\nZ;\xC3\xA4", ',', true, false, false, n + 1, 0, 1},
+      {"read at semicolons", csv.content + "\r\nZ;\xC3\xA4", ';', false, true, true, n + 1, n, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_ / "h.csv";
     WriteFile(path, c.content);
     Utf8Files = c.utf8_files;
+    CsvSeparator = c.separator;
     TTranslationTable table;
     TCsvLoadHints hints;
     LoadTranslationFile(path, table, nullptr, &hints);
