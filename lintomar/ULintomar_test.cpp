@@ -371,6 +371,7 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
       {"UTF-8 read with /u, one line at a semicolon", csv.content + "\r\nZ;\xC3\xA4", ',', true, false, false, n + 1, 0, 1},
       {"read at semicolons", csv.content + "\r\nZ;\xC3\xA4", ';', false, true, true, n + 1, n, 0},
   };
+  rtl::SetAnsiCodePageOverride(1252);  // the umlaut converts
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_ / "h.csv";
@@ -386,6 +387,7 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
     EXPECT_EQ(hints.hints.first[0], c.commas);
     EXPECT_EQ(hints.hints.first[1], c.semicolons);
   }
+  rtl::SetAnsiCodePageOverride(0);
 }
 
 TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
