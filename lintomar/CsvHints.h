@@ -65,6 +65,8 @@ struct TCsvHints {
   // separators other than the one the lines are split at (its own count
   // stays 0).
   long first[3] = {0, 0, 0};
+  // The bytes of a file read as ANSI (of a UTF-8 file they are not looked
+  // at, and ReadsAsUtf8() stays false).
   bool high_byte = false;    // a byte of 0x80 or more was seen
   bool valid_utf8 = true;    // every byte seen is part of valid UTF-8
 

@@ -86,8 +86,15 @@ TEST(CsvHints, ReadsAsUtf8OnlyWithAHighByteAndValidThroughout) {
       {"\x80", false},
       {"0123456789abcdef\xC3\xBC" "0123456789abcdef", true},  // past the eight-byte steps
       {"0123456\xC3\xBC", true},
+      {"\xE4" "abcdefg" "\xC3\xA4", false},                 // a lone high byte first in an eight-byte step
   };
   for (const auto& c : cases) EXPECT_EQ(ReadsAsUtf8(c.bytes), c.utf8) << c.bytes;
+  // A sequence cut off by the end of the block is not completed by the
+  // bytes after it.
+  const std::string whole = "A,\xC3\xA4";
+  TCsvHints cut;
+  cut.NoteBytes(std::string_view(whole).substr(0, 3));
+  EXPECT_FALSE(cut.ReadsAsUtf8());
   // A high byte at each place of the eight-byte steps.
   for (size_t at = 0; at < 20; ++at) {
     EXPECT_TRUE(ReadsAsUtf8(std::string(at, 'a') + "\xC3\xA4" + std::string(20 - at, 'b'))) << at;

@@ -172,14 +172,18 @@ TEST_F(LoadTranslationFileTest, RecordsAsTheSplitterReadsThem) {
       "t", "\"a, b\"", "\"say \"\"hi\"\"\"", "\"x\"y", "\"open", "\"\"", "", "u\"v", "t,more", "\"q\",more",
       std::string(1023, 'w'), std::string(1024, 'w'), quote + std::string(1030, 'w') + quote, "a" + nul + "b",
       "\"a" + nul + "b\"", ",x", "\"a\",\"b\"", "a;b\tc", "\"a;b\tc\""};
+  // Shapes whose comma, semicolon and tab stay as they are.
+  const std::vector<std::string> as_they_are = {"\"q\",x", "\"q\";x", "\"q\"\tx", "q,x;y\tz"};
   for (const char separator : {',', ';', '\t'}) {
     SCOPED_TRACE("separator " + std::to_string(int{separator}));
     std::string content;
     std::vector<std::pair<std::string, std::string>> expected;
     int n = 0;
     for (const auto& id : identifiers) {
-      for (std::string translation : translations) {
-        std::replace(translation.begin(), translation.end(), ',', separator);
+      std::vector<std::string> shapes = translations;
+      for (std::string& shape : shapes) std::replace(shape.begin(), shape.end(), ',', separator);
+      shapes.insert(shapes.end(), as_they_are.begin(), as_they_are.end());
+      for (const std::string& translation : shapes) {
         for (const bool quoted_id : {false, true}) {
           std::string key = "K";
           key += std::to_string(n++);
@@ -370,6 +374,8 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
        false, n + 1, 0, 0},
       {"UTF-8 read with /u, one line at a semicolon", csv.content + "\r\nZ;\xC3\xA4", ',', true, false, false, n + 1, 0, 1},
       {"read at semicolons", csv.content + "\r\nZ;\xC3\xA4", ';', false, true, true, n + 1, n, 0},
+      // The other separator only in the second half of the file's one block.
+      {"small, semicolons at its end", "A," + std::string(60, 'x') + "\r\nB;y\r\nC;z\r\n", ',', false, true, false, 3, 0, 2},
   };
   rtl::SetAnsiCodePageOverride(1252);  // the umlaut converts
   for (const auto& c : cases) {
@@ -382,7 +388,7 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
     TCsvLoadHints hints;
     LoadTranslationFile(path, table, nullptr, &hints);
     EXPECT_EQ(hints.read_as_ansi, c.read_as_ansi);
-    EXPECT_EQ(hints.read_as_ansi && hints.hints.ReadsAsUtf8(), c.reads_as_utf8);
+    EXPECT_EQ(hints.hints.ReadsAsUtf8(), c.reads_as_utf8);
     EXPECT_EQ(hints.hints.lines, c.lines);
     EXPECT_EQ(hints.hints.first[0], c.commas);
     EXPECT_EQ(hints.hints.first[1], c.semicolons);
