@@ -80,13 +80,11 @@ void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTabl
       if (format.utf8) {
         // The whole line at once: the separators and quotes are ASCII.
         const std::string_view ansi = std::string_view(out.bytes).substr(csv_start);
-        if (rtl::CodePageToUtf8(ansi, format.code_page, line_bytes).status == rtl::CodePageConversion::kDone) {
-          out.bytes.resize(csv_start);
-          out.bytes.append(line_bytes);
-        } else {
-          out.bytes.resize(csv_start);
-          check = dcNoUtf8;
-        }
+        const bool converted =
+            rtl::CodePageToUtf8(ansi, format.code_page, line_bytes).status == rtl::CodePageConversion::kDone;
+        out.bytes.resize(csv_start);
+        if (converted) out.bytes.append(line_bytes);
+        else check = dcNoUtf8;
       }
       if (check == dcFits) out.bytes.append("\r\n");
     }

@@ -159,8 +159,10 @@ TEST(CodePage, ConvertsIntoUtf8AndOnlyWhatComesBack) {
     EXPECT_EQ(r.status, CodePageConversion::kDone) << c.code_page << ": " << Hex(c.bytes);
     EXPECT_EQ(Hex(out), Hex(c.utf8)) << c.code_page << ": " << Hex(c.bytes);
   }
-  // A lead byte before a byte that cannot follow it, and one at the end.
-  for (const std::string bytes : {"x\x81\x7F", "y\x82", "\x82 z"}) {
+  // A lead byte before a byte that cannot follow it, one at the end, and a
+  // character of two byte sequences (NEC's and IBM's) that comes back as the
+  // other.
+  for (const std::string bytes : {"x\x81\x7F", "y\x82", "\x82 z", "x\xED\x40y"}) {
     std::string out = "old";
     EXPECT_EQ(CodePageToUtf8(bytes, 932, out).status, CodePageConversion::kNoUnicode) << Hex(bytes);
     EXPECT_EQ(out, "") << Hex(bytes);

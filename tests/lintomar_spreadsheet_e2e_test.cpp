@@ -34,6 +34,9 @@ struct Case {
   Case& Exit(int e) { exit_code = e; return *this; }
   Case& Creates(FileMap c) { creates = std::move(c); return *this; }
   Case& CodePage932() { locale = "ja_JP.UTF-8"; return *this; }
+  // Run through a shell with this redirection after the command, e.g.
+  // "2>&1": standard error into standard output, in the order written.
+  Case& Redirect(std::string r) { redirect = std::move(r); return *this; }
 
   std::string name;
   FileMap files;
@@ -42,6 +45,7 @@ struct Case {
   int exit_code = 0;
   FileMap creates;  // files new or changed afterwards; every other one stays as it was
   std::string locale = "C";  // code page 1252; ja_JP.UTF-8 gives 932 (also under Wine)
+  std::string redirect;
 };
 
 std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
@@ -82,7 +86,9 @@ void RunCase(const Case& c) {
   FileMap expected = e2e::Snapshot(dir.path());
   for (const auto& [name, content] : c.creates) expected[name] = content;
 
-  std::vector<std::string> command = tool;
+  std::vector<std::string> command;
+  if (!c.redirect.empty()) command = {"/bin/sh", "-c", "exec \"$@\" " + c.redirect, "sh"};
+  command.insert(command.end(), tool.begin(), tool.end());
   command.insert(command.end(), c.args.begin(), c.args.end());
   e2e::RunOptions options;
   options.cwd = dir.path();
@@ -398,6 +404,54 @@ TEST(SpreadsheetE2E, StatisticsStayOffAMergedTextOnStandardOutput) {
           .Args({"/s", "/sep", ";", "de.csv", "app.drc"})
           .Out(stats)
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+  });
+}
+
+// Standard error written when it is meant to be, as a console shows both:
+// a warning when its file is loaded, the counts before the debug pause.
+TEST(SpreadsheetE2E, StandardErrorInTheOrderOfTheRun) {
+  const std::string listing =
+      "TRANSLATION LIST\n----------------\r\n"
+      "AboutUnit_SVersion, \"Kassenbuch, Version %s\"\r\n"
+      "MainUnit_SAppTitle, \"Kassenbuch\"\r\n"
+      "MainUnit_SDeleteEntry, \"Den Eintrag \"\"%s\"\" l\xF6schen?\"\r\n"
+      "MainUnit_SSaveChanges, \"\xC4nderungen an %s speichern; jetzt?\"\r\n";
+  RunCases({
+      Case("a warning, then the failure that came after it")
+          .Files({{"de.csv", kGermanSemicolonAnsi}, {"x.csv", "A;x\r\n"}})
+          .Args({"x.csv", "app.drc"})
+          .Redirect("2>&1")
+          .Out(SeparatorWarning("x.csv", ";") + "ERROR: No translations\r\n")
+          .Exit(1),
+      Case("/d /s: listing, merged text, counts, then the prompt")
+          .Files({{"de.csv", kGermanSemicolonAnsi}})
+          .Args({"/d", "/s", "/sep", ";", "de.csv"})
+          .Input(kDrc)
+          .Redirect("2>&1")
+          .Out(listing + kMerged + "5 entries, 4 translated, 1 untranslated, 0 translations unused\r\n" +
+               "Press ENTER to exit...\r\n")
+          .Creates({{"errordrc.txt", kLog}}),
+  });
+}
+
+// Counts that cannot be written to standard error fail the run like any
+// other output.
+TEST(SpreadsheetE2E, StatisticsToAFullStandardErrorFail) {
+  if (e2e::UnderWine(Tool())) GTEST_SKIP() << "the system's reason differs under Wine";
+  RunCases({
+      Case("/s with the merged text on standard output, standard error full")
+          .Files({{"de.csv", kGermanSemicolonAnsi}})
+          .Args({"/s", "/sep", ";", "de.csv"})
+          .Input(kDrc)
+          .Redirect("2>/dev/full")
+          .Out(kMerged + "ERROR: Cannot write standard error: No space left on device\r\n")
+          .Exit(1)
+          .Creates({{"errordrc.txt", kLog}}),
+      Case("warnings to a full standard error change nothing")
+          .Files({{"de.csv", kGermanSemicolonAnsi}, {"app.drc", kDrc}})
+          .Args({"de.csv", "app.drc"})
+          .Redirect("2>/dev/full")
+          .Creates({{"app.drc.txt", kDrc}, {"errordrc.txt", kStrayIdentifierLog}}),
   });
 }
 
