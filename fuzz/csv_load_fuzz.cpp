@@ -1,15 +1,24 @@
 // LoadTranslationFile over any CSV bytes. Input: one selector byte (bit 0:
 // code page 932, bits 1-2: translation column 1, 2, 0 or -1, bits 3-7: a
-// line count n), then the CSV text. With n = 0 the text is one file; else
-// its first n lines are a first file, the rest a second one, loaded into the
-// same table after a lookup in it (as a run does with two CSV files and the
-// table already sorted). The function reads named files, so each run writes
-// the bytes to temporary files of this process.
+// line count n), a second one (bits 0-1: the list separator, comma,
+// semicolon, tab or comma; bit 2: files without a mark are UTF-8), then the
+// CSV text. With n = 0 the text is one file; else its first n lines are a
+// first file, the rest a second one, loaded into the same table after a
+// lookup in it (as a run does with two CSV files and the table already
+// sorted). The function reads named files, so each run writes the bytes to
+// temporary files of this process.
 //
-// A file that begins with the UTF-8 mark is UTF-8: each line that is loaded
+// A file that begins with the UTF-8 mark (or any file but a UTF-16 one,
+// when files without a mark are UTF-8) is UTF-8: each line that is loaded
 // (not empty, not a comment) is first converted into the code page, and a
 // line that cannot be is a failure at that line; one that begins with a
-// UTF-16 mark fails as a whole.
+// UTF-16 mark fails as a whole. Lines are split at the separator.
+//
+// The hints of each file loaded in full: its loaded lines, how many of
+// them have a comma, a semicolon or a tab as the first of the three outside
+// double quotes (where that is not the separator they are split at), and, for a file read as ANSI, whether it holds a byte of
+// 0x80 or more and is valid UTF-8 throughout (as the platform's converter
+// judges UTF-8).
 //
 // Properties: the only failures are the duplicate identifier, named with its
 // file and line, at the first record whose identifier equals
@@ -61,6 +70,38 @@ struct Record {
   std::string identifier, translation;
 };
 
+struct ExpectedHints {
+  bool read_as_ansi = false;
+  bool reads_as_utf8 = false;
+  long lines = 0;
+  long first[3] = {0, 0, 0};
+};
+
+// Every byte value of 0x80 or more.
+const std::string kHighBytes = [] {
+  std::string bytes;
+  for (int b = 0x80; b < 0x100; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}();
+
+// 0, 1 or 2 for the first comma, semicolon or tab of line outside double
+// quotes (each quote opens or closes), the second byte of a double-byte
+// character skipped; -1 for none.
+int FirstOfTheThree(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (rtl::IsDBCSLeadByte(static_cast<uint8_t>(c))) {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && (c == ',' || c == ';' || c == '\t')) {
+      return c == ',' ? 0 : c == ';' ? 1 : 2;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -74,12 +115,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   fuzz::SelectCodePage(data[0]);
   static const int kColumns[] = {1, 2, 0, -1};
+  static const char kSeparators[] = {',', ';', '\t', ','};
   ResetRunSettings();
   TranslationColumn = kColumns[(data[0] >> 1) & 3];
-  const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
+  CsvSeparator = kSeparators[data[1] & 3];
+  Utf8Files = (data[1] & 4) != 0;
+  const std::string_view content(reinterpret_cast<const char*>(data) + 2, size - 2);
   const size_t first_lines = data[0] >> 3;
   std::string_view files[2] = {content, {}};
   if (first_lines > 0) {
@@ -104,15 +148,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string duplicate;
   std::string failure;
   int failure_file = -1;
+  ExpectedHints hints[2];
   for (int f = 0; f < file_count && failure_file < 0; ++f) {
     std::string_view text = files[f];
-    const bool utf8 = text.substr(0, 3) == kUtf8Mark;
-    if (utf8) {
-      text.remove_prefix(3);
-    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
       failure = Utf16CsvText(g_paths[f]);
       failure_file = f;
       break;
+    }
+    const bool marked = text.substr(0, 3) == kUtf8Mark;
+    const bool utf8 = marked || Utf8Files;
+    if (marked) text.remove_prefix(3);
+    hints[f].read_as_ansi = !utf8;
+    if (!utf8) {
+      std::string ignored;
+      hints[f].reads_as_utf8 = text.find_first_of(kHighBytes) != std::string_view::npos &&
+                               rtl::Utf8ToCodePage(text, 1252, ignored).status != rtl::CodePageConversion::kInvalidUtf8;
     }
     const std::vector<std::string> lines = fuzz::SplitTextLines(text);
     for (size_t n = 0; n < lines.size() && failure_file < 0; ++n) {
@@ -129,8 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         line = std::move(converted);
       }
+      ++hints[f].lines;
+      const int first = FirstOfTheThree(line);
+      if (first >= 0 && kSeparators[first] != CsvSeparator) ++hints[f].first[first];
       std::vector<std::string> fields;
-      CsvLineToStrings(line, fields);
+      CsvLineToStrings(line, fields, CsvSeparator);
       Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
       if (record.identifier.empty() || record.translation.empty()) continue;
       for (const auto& earlier : loaded) {
@@ -151,7 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int f = 0; f < file_count && !failed; ++f) {
     try {
       if (f > 0) table.IndexOf("probe");  // sorts the table before the next file
-      LoadTranslationFile(g_paths[f], table);
+      TCsvLoadHints got;
+      LoadTranslationFile(g_paths[f], table, nullptr, &got);
+      FUZZ_CHECK(got.read_as_ansi == hints[f].read_as_ansi);
+      FUZZ_CHECK((got.read_as_ansi && got.hints.ReadsAsUtf8()) == hints[f].reads_as_utf8);
+      FUZZ_CHECK(got.hints.lines == hints[f].lines);
+      for (int k = 0; k < 3; ++k) FUZZ_CHECK(got.hints.first[k] == hints[f].first[k]);
     } catch (const rtl::Exception& e) {
       failed = true;
       failed_file = f;

@@ -1,7 +1,12 @@
 // SplitCsvLine with any delimiter set and code page. Input: one selector
 // byte (bit 0: code page 932, bits 1-3: the field at which the handler
-// throws, 0 for none), 32 bytes of delimiter set (bit b of byte b/8), then
-// the line.
+// throws, 0 for none, bits 4-5: a list separator, see below), 32 bytes of
+// delimiter set (bit b of byte b/8), then the line.
+//
+// The list separators of the loader (comma, semicolon, tab) follow the same
+// rules: the line split at the semicolon or the tab (bits 4-5: 1 or 2)
+// gives the fields of the line with that byte and the comma swapped, split
+// at the comma, with the two swapped back.
 //
 // Properties, for every line: no field is longer than 1023 bytes or holds a
 // NUL; the fields together hold no more bytes than the line; a handler that
@@ -93,6 +98,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Fields fields = Split(line, delimiters);
   CheckFields(line, fields);
+
+  const int list_separator = (data[0] >> 4) & 3;
+  if (list_separator == 1 || list_separator == 2) {
+    const char separator = list_separator == 1 ? ';' : '\t';
+    auto swap = [&](std::string text) {
+      for (char& c : text) {
+        if (c == separator) c = ',';
+        else if (c == ',') c = separator;
+      }
+      return text;
+    };
+    TCsvDelimiters at_separator, at_comma;
+    at_separator.set(static_cast<uint8_t>(separator));
+    at_comma.set(',');
+    Fields swapped = Split(swap(std::string(line)), at_comma);
+    for (auto& f : swapped) f = swap(f);
+    FUZZ_CHECK(Split(line, at_separator) == swapped);
+  }
 
   Stopper stopper;
   stopper.stop_at = stop_at;

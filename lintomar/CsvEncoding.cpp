@@ -47,7 +47,7 @@ bool TCsvDecoder::Decode(std::string_view& line, long line_number, std::string& 
   return true;
 }
 
-TCsvFile OpenCsvFile(const std::string& FileName, int code_page) {
+TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_without_mark) {
   std::unique_ptr<rtl::File> file = rtl::OpenFileRead(FileName);
   // The mark is looked at where the file lies mapped, or read.
   const std::shared_ptr<rtl::MappedFile> mapping = file->Map();
@@ -66,19 +66,19 @@ TCsvFile OpenCsvFile(const std::string& FileName, int code_page) {
   const std::string_view start(mark, got);
   TCsvFile csv;
   csv.decoder.code_page = code_page;
-  if (start == kUtf8Mark) {
+  const bool marked = start == kUtf8Mark;
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") throw rtl::Exception(Utf16CsvText(FileName));
+  if (marked || utf8_without_mark) {
     csv.decoder.utf8 = true;
     std::string probe;
     if (rtl::Utf8ToCodePage("", code_page, probe).status == rtl::CodePageConversion::kNoConverter)
       throw rtl::Exception(NoConverterText(FileName, code_page));
-  } else if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
-    throw rtl::Exception(Utf16CsvText(FileName));
   }
-  // The lines start after the UTF-8 mark; an ANSI file's first bytes belong
-  // to its first line, and a file that was read gets them back.
+  // The lines start after the UTF-8 mark; otherwise the first bytes belong
+  // to the first line, and a file that was read gets them back.
   if (mapping != nullptr) {
-    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, csv.decoder.utf8 ? got : 0);
-  } else if (csv.decoder.utf8) {
+    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, marked ? got : 0);
+  } else if (marked) {
     csv.reader = rtl::MakeLineReader(std::move(file));
   } else {
     csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), std::string(start)));

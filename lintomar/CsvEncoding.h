@@ -3,7 +3,8 @@
 // every line that is loaded is converted into the ANSI code page of the run
 // before it is split, so that the table holds the same bytes as for an
 // ANSI file. A file that begins with a UTF-16 mark is refused. Any other
-// file is bytes of the ANSI code page and is taken as it is.
+// file is bytes of the ANSI code page and is taken as it is, or, when the
+// command line says so, UTF-8 without the mark.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,9 @@ struct TCsvFile {
 };
 
 // Opens the CSV file FileName for loading into code_page, the ANSI code page
-// of the run, and reads its mark. Fails as rtl::OpenTextRead does, at a read
-// of the mark, for a file that begins with FF FE or FE FF (UTF-16), and for
-// a UTF-8 file when the platform has no converter into code_page.
-TCsvFile OpenCsvFile(const std::string& FileName, int code_page);
+// of the run, and reads its mark; with utf8_without_mark, a file without a
+// mark is UTF-8 as well (its first bytes then belong to its first line).
+// Fails as rtl::OpenTextRead does, at a read of the mark, for a file that
+// begins with FF FE or FE FF (UTF-16), and for a UTF-8 file when the
+// platform has no converter into code_page.
+TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_without_mark = false);

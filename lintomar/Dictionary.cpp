@@ -5,6 +5,7 @@
 #include "lintomar/DrcLayout.h"
 #include "lintomar/TranslationCheck.h"
 #include "lintomar/messages.h"
+#include "platform/codepage.h"
 #include "platform/dbcs.h"
 #include "platform/format.h"
 #include "platform/messages.h"
@@ -23,8 +24,10 @@ TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view id
   return dcFits;
 }
 
-void AppendCsvField(std::string& out, std::string_view field, bool leading) {
-  const bool quote = field.find_first_of(",\"") != std::string_view::npos || (leading && field[0] == ';');
+void AppendCsvField(std::string& out, std::string_view field, bool leading, char separator) {
+  const char specials[] = {separator, '"'};
+  const bool quote = field.find_first_of(std::string_view(specials, 2)) != std::string_view::npos ||
+                     (leading && field[0] == ';');
   if (!quote) {
     out.append(field);
     return;
@@ -54,6 +57,7 @@ struct TDictionaryBlock {
   std::string bytes;
   std::vector<Entry> entries;
   long lines = 0;
+  std::string converted;  // room for a line converted to UTF-8, reused
 
   void Clear() {
     bytes.clear();
@@ -62,10 +66,11 @@ struct TDictionaryBlock {
   }
 };
 
-// With check (lead: the code page's lead bytes), an entry whose translation
-// the checks refuse is collected with its report line.
-void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table, bool check,
-                  const rtl::LeadByteTable& lead, TDictionaryBlock& out) {
+// In format; with check (lead: the code page's lead bytes), an entry whose
+// translation the checks refuse is collected with its report line.
+void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
+                  const TDictionaryFormat& format, bool check, const rtl::LeadByteTable& lead, std::string& line_bytes,
+                  TDictionaryBlock& out) {
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     std::string_view identifier;
@@ -86,14 +91,24 @@ void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTabl
       return;
     }
     std::string_view text;
-    const TDictionaryCheck fits = CheckDictionaryEntry(line, identifier, text);
+    TDictionaryCheck fits = CheckDictionaryEntry(line, identifier, text);
     const size_t start = out.bytes.size();
     out.bytes.append(identifier);
     if (fits == dcFits) {
-      AppendCsvField(out.bytes, identifier, true);
-      out.bytes.push_back(',');
-      AppendCsvField(out.bytes, text, false);
-      out.bytes.append("\r\n");
+      const size_t csv_start = out.bytes.size();
+      AppendCsvField(out.bytes, identifier, true, format.separator);
+      out.bytes.push_back(format.separator);
+      AppendCsvField(out.bytes, text, false, format.separator);
+      if (format.utf8) {
+        // The whole line at once: the separators and quotes are ASCII.
+        const std::string_view ansi = std::string_view(out.bytes).substr(csv_start);
+        const bool converted =
+            rtl::CodePageToUtf8(ansi, format.code_page, line_bytes).status == rtl::CodePageConversion::kDone;
+        out.bytes.resize(csv_start);
+        if (converted) out.bytes.append(line_bytes);
+        else fits = dcNoUtf8;
+      }
+      if (fits == dcFits) out.bytes.append("\r\n");
     }
     const size_t csv_size = out.bytes.size() - start - identifier.size();
     out.bytes.append(refusal);
@@ -106,6 +121,7 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
     case dcNotEntryForm: return SNotEntryForm;
     case dcEmptyText: return SEmptyText;
     case dcTextTooLong: return STextTooLong;
+    case dcNoUtf8: return SNoUtf8;
     default: return SIdentifierTooLong;
   }
 }
@@ -114,8 +130,19 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
 
 TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
                                     std::string_view drc_name, const TTranslationTable& table,
-                                    const TBlockSettings& settings, bool check, const TTranslationOrigins* origins) {
-  dictionary.WriteLine(rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name));
+                                    const TBlockSettings& settings, const TDictionaryFormat& format, bool check,
+                                    const TTranslationOrigins* origins) {
+  const std::string heading = rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name);
+  if (format.utf8) {
+    // A name whose bytes do not convert is left as it is: the loader skips
+    // comment lines unconverted.
+    std::string converted;
+    const bool ok = rtl::CodePageToUtf8(heading, format.code_page, converted).status == rtl::CodePageConversion::kDone;
+    dictionary.Write("\xEF\xBB\xBF");
+    dictionary.WriteLine(ok ? converted : heading);
+  } else {
+    dictionary.WriteLine(heading);
+  }
   long lines_before = 0;  // lines of the head and of the blocks already finished
   ReadDrcHead(
       input, [&](std::string_view) { ++lines_before; }, [&](std::string_view, long count) { lines_before += count; });
@@ -132,7 +159,7 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   ForEachBodyBlock<TDictionaryBlock>(
       input, on_caller,
       [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) {
-        CollectBlock(block, body, table, check, lead, out);
+        CollectBlock(block, body, table, format, check, lead, out.converted, out);
       },
       [&](const TDictionaryBlock& done) {
         written.clear();

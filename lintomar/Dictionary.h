@@ -20,6 +20,7 @@ enum TDictionaryCheck : uint8_t {
   dcEmptyText,          // the loader ignores a record with an empty field
   dcTextTooLong,        // a field keeps at most 1023 bytes
   dcIdentifierTooLong,
+  dcNoUtf8,             // a UTF-8 dictionary: the line does not convert to UTF-8 and back as it is
 };
 
 // The longest field the loader keeps.
@@ -30,10 +31,20 @@ constexpr size_t kMaxDictionaryField = 1023;
 // between the double quotes.
 TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view identifier, std::string_view& text);
 
-// Appends field as the loader reads it back: in double quotes, with every
-// double quote doubled, when it holds a comma or a double quote, starts with
-// a double quote, or (leading: the line's first field) starts with ';'.
-void AppendCsvField(std::string& out, std::string_view field, bool leading);
+// Appends field as the loader reads it back from lines split at separator:
+// in double quotes, with every double quote doubled, when it holds the
+// separator or a double quote, starts with a double quote, or (leading: the
+// line's first field) starts with ';'.
+void AppendCsvField(std::string& out, std::string_view field, bool leading, char separator = ',');
+
+// How the dictionary is written: its list separator, and whether it is
+// UTF-8 with the byte-order mark, converted from code_page (the ANSI code
+// page of the run), rather than bytes of the ANSI code page.
+struct TDictionaryFormat {
+  char separator = ',';
+  bool utf8 = false;
+  int code_page = 0;
+};
 
 struct TDictionaryCounts {
   long written = 0;
@@ -44,13 +55,14 @@ struct TDictionaryCounts {
 // Writes to dictionary a heading comment that names the DRC text (drc_name,
 // as shown to the user), then "identifier,text" for each entry line of input
 // that table does not translate, in order, each identifier once (compared as
-// the table compares). An entry that cannot go into it is named in error_log
-// (may be null) with its line and the reason. The head of the DRC text and
-// its comments are read as the merge reads them. With check, an entry whose
-// translation the checks refuse (TranslationCheck.h) counts as untranslated,
-// and error_log gets the line that the merge would write for it, with the
-// CSV file and line that origins gives (may be null).
+// the table compares), in format (the separator in place of the comma). An
+// entry that cannot go into it is named in error_log (may be null) with its
+// line and the reason. The head of the DRC text and its comments are read as
+// the merge reads them. With check, an entry whose translation the checks
+// refuse (TranslationCheck.h) counts as untranslated, and error_log gets the
+// line that the merge would write for it, with the CSV file and line that
+// origins gives (may be null).
 TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary, rtl::LineWriter* error_log,
                                     std::string_view drc_name, const TTranslationTable& table,
-                                    const TBlockSettings& settings, bool check = false,
-                                    const TTranslationOrigins* origins = nullptr);
+                                    const TBlockSettings& settings, const TDictionaryFormat& format = {},
+                                    bool check = false, const TTranslationOrigins* origins = nullptr);

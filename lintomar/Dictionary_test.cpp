@@ -62,21 +62,32 @@ TEST(DictionaryTest, CsvFieldQuotedOnlyWhereTheLoaderNeedsIt) {
   const struct {
     const char* field;
     bool leading;
+    char separator;
     const char* csv;
   } cases[] = {
-      {"Hello", false, "Hello"},
-      {"a, b", false, "\"a, b\""},
-      {"say \"\"hi\"\"", false, "\"say \"\"\"\"hi\"\"\"\"\""},
-      {"\"x", false, "\"\"\"x\""},
-      {";x", true, "\";x\""},
-      {";x", false, ";x"},
-      {"x;", true, "x;"},
-      {" \tx\\n", false, " \tx\\n"},
+      {"Hello", false, ',', "Hello"},
+      {"a, b", false, ',', "\"a, b\""},
+      {"say \"\"hi\"\"", false, ',', "\"say \"\"\"\"hi\"\"\"\"\""},
+      {"\"x", false, ',', "\"\"\"x\""},
+      {";x", true, ',', "\";x\""},
+      {";x", false, ',', ";x"},
+      {"x;", true, ',', "x;"},
+      {" \tx\\n", false, ',', " \tx\\n"},
+      // At another separator, it is quoted in place of the comma.
+      {"a, b", false, ';', "a, b"},
+      {"a; b", false, ';', "\"a; b\""},
+      {"x;", true, ';', "\"x;\""},
+      {";x", false, ';', "\";x\""},
+      {"say \"hi\"", false, ';', "\"say \"\"hi\"\"\""},
+      {"a\tb", false, '\t', "\"a\tb\""},
+      {"a, b; c", false, '\t', "a, b; c"},
+      {";x", true, '\t', "\";x\""},
+      {"a\tb", false, ',', "a\tb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     std::string out;
-    AppendCsvField(out, c.field, c.leading);
+    AppendCsvField(out, c.field, c.leading, c.separator);
     EXPECT_EQ(out, c.csv);
   }
 }
@@ -135,11 +146,12 @@ TEST_F(ExtractDictionaryTest, UntranslatedEntriesOnceEachInOrder) {
 std::string RandomText(std::mt19937& rng, bool dbcs) {
   static const char* const kPieces[] = {"a", "Hello", ",", "\"\"", "\\n", "\\\\", "\t", " ", ";", "%s", "x,y", "'"};
   static const char* const kDoubleByte[] = {"\x83\x5C", "\x83\x7C", "\x8A\xBF", "\x82\xA0", "\x95\x5C"};
+  static const char* const kSingleByte[] = {"\xE4", "\xDF", "\x80", "\xFC"};
   std::string text;
   const int n = std::uniform_int_distribution<int>(1, 8)(rng);
   for (int i = 0; i < n; ++i) {
-    if (dbcs && rng() % 3 == 0) {
-      text += kDoubleByte[rng() % std::size(kDoubleByte)];
+    if (rng() % 3 == 0) {
+      text += dbcs ? kDoubleByte[rng() % std::size(kDoubleByte)] : kSingleByte[rng() % std::size(kSingleByte)];
     } else {
       text += kPieces[rng() % std::size(kPieces)];
     }
@@ -173,7 +185,7 @@ TEST_F(ExtractDictionaryTest, RefusedTranslationsComeBack) {
     rtl::StringLineReader input(drc);
     rtl::StringLineWriter dictionary, log;
     const TDictionaryCounts counts = ExtractDictionary(input, dictionary, &log, "'app.drc'", *Translations,
-                                                       DefaultBlockSettings(), check, Origins.get());
+                                                       DefaultBlockSettings(), {}, check, Origins.get());
     if (check) {
       EXPECT_EQ(dictionary.Content(), "; Untranslated entries of 'app.drc'\r\nUnit1_SPath,Path\r\nUnit1_SLeft,Left\r\n");
       EXPECT_EQ(log.Content(), rtl::Format(refusal, "Unit1_SPath") + rtl::Format(refusal, "UNIT1_SPATH"));
@@ -205,14 +217,21 @@ class ScratchFile {
 };
 
 // The dictionary of a DRC text, loaded as translations, merges every entry
-// line of the usual form back byte for byte and reports nothing.
+// line of the usual form back byte for byte and reports nothing: at each
+// list separator, and in UTF-8.
 TEST_F(ExtractDictionaryTest, RoundTripOverGeneratedTexts) {
   std::mt19937 rng(20261222);
   int entries = 0;
+  const struct {
+    char separator;
+    bool utf8;
+  } formats[] = {{',', false}, {';', false}, {'\t', false}, {';', true}, {',', true}};
   for (const int code_page : {1252, 932}) {
     rtl::SetAnsiCodePageOverride(code_page);
     for (int round = 0; round < 20; ++round) {
-      SCOPED_TRACE("code page " + std::to_string(code_page) + ", round " + std::to_string(round));
+      const auto& format = formats[round % std::size(formats)];
+      SCOPED_TRACE("code page " + std::to_string(code_page) + ", round " + std::to_string(round) + ", separator " +
+                   std::to_string(int{format.separator}) + (format.utf8 ? ", UTF-8" : ""));
       std::string drc = "#define X 1\r\nSTRINGTABLE\r\nBEGIN\r\n";
       for (int i = 0; i < 50; ++i) {
         std::string id = "Unit" + std::to_string(round) + "_S" + std::to_string(i);
@@ -226,12 +245,15 @@ TEST_F(ExtractDictionaryTest, RoundTripOverGeneratedTexts) {
       Translations->Free();
       rtl::StringLineReader input(drc);
       rtl::StringLineWriter dictionary, log;
-      const TDictionaryCounts counts =
-          ExtractDictionary(input, dictionary, &log, "'x.drc'", *Translations, DefaultBlockSettings());
+      const TDictionaryCounts counts = ExtractDictionary(input, dictionary, &log, "'x.drc'", *Translations,
+                                                         DefaultBlockSettings(),
+                                                         {format.separator, format.utf8, code_page});
       EXPECT_EQ(counts.written, 50);
       EXPECT_EQ(log.Content(), "");
+      EXPECT_EQ(dictionary.Content().rfind("\xEF\xBB\xBF; Untranslated", 0) == 0, format.utf8);
 
       const ScratchFile csv(dictionary.Content());
+      CsvSeparator = format.separator;
       LoadTranslationFile(csv.path(), *Translations);
       EXPECT_EQ(Translations->Count(), 50);
       rtl::StringLineReader again(drc);
@@ -244,4 +266,31 @@ TEST_F(ExtractDictionaryTest, RoundTripOverGeneratedTexts) {
   EXPECT_EQ(entries, 2000);
 }
 
+// In UTF-8, an entry whose bytes stand for no character, or that would come
+// back as other bytes, is left out with its reason; the heading is converted.
+TEST_F(ExtractDictionaryTest, Utf8LeavesOutWhatDoesNotComeBack) {
+  rtl::SetAnsiCodePageOverride(932);
+  const std::string drc =
+      "STRINGTABLE\r\nBEGIN\r\n"
+      "\tA,\t\"\x83\x65\x83\x58\x83\x67\"\r\n"
+      "\tB,\t\"x\x81\x7F\"\r\n"
+      "\tC,\t\"y\x82\"\r\n"
+      "\tD,\t\"plain\"\r\n"
+      "END\r\n";
+  rtl::StringLineReader input(drc);
+  rtl::StringLineWriter dictionary, log;
+  const TDictionaryCounts counts = ExtractDictionary(input, dictionary, &log, "'\x83\x65.drc'", *Translations,
+                                                     DefaultBlockSettings(), {',', true, 932});
+  EXPECT_EQ(dictionary.Content(),
+            "\xEF\xBB\xBF; Untranslated entries of '\xE3\x83\x86.drc'\r\n"
+            "A,\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\n"
+            "D,plain\r\n");
+  EXPECT_EQ(log.Content(),
+            "Left out of the dictionary: B at line 4: the line does not convert to UTF-8 and back byte for byte\r\n"
+            "Left out of the dictionary: C at line 5: the line does not convert to UTF-8 and back byte for byte\r\n");
+  EXPECT_EQ(counts.written, 2);
+  EXPECT_EQ(counts.left_out, 2);
+}
+
 }  // namespace
+

@@ -26,6 +26,7 @@ LintomarMessage OpMessage(rtl::FileOp op) {
 std::string FailureSubject(const std::string& path) {
   if (path == rtl::StdInReader().Name()) return rtl::LoadResString(SStandardInput);
   if (path == rtl::StdOutWriter().Name()) return rtl::LoadResString(SStandardOutput);
+  if (path == rtl::StdErrWriter().Name()) return rtl::LoadResString(SStandardError);
   return QuotedFileName(path);
 }
 
@@ -61,6 +62,8 @@ std::string NoConverterText(std::string_view csv_file, int code_page) {
 }
 
 std::string BadColumnText(std::string_view text) { return Text(SBadColumn, text); }
+
+std::string BadSeparatorText(std::string_view text) { return Text(SBadSeparator, text); }
 
 std::string OutputClashText(std::string_view output, std::string_view other) {
   return Text(SRefuseOverwrite, QuotedFileName(output)) + Text(SSameFileAs, QuotedFileName(other));

@@ -33,6 +33,9 @@ std::string NoConverterText(std::string_view csv_file, int code_page);
 // "'abc' is not a valid translation column number".
 std::string BadColumnText(std::string_view text);
 
+// "'x' is not a valid list separator (give ',', ';' or 'tab')".
+std::string BadSeparatorText(std::string_view text);
+
 // "Refusing to write 'app.drc.txt': it is the same file as 'app.drc'".
 std::string OutputClashText(std::string_view output, std::string_view other);
 

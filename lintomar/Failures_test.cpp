@@ -16,6 +16,8 @@ TEST(FailureTexts, FileErrorsNameTheFileAndTheReason) {
             "Cannot create 'out.txt': Permission denied");
   EXPECT_EQ(FileErrorText(rtl::EFileError(FileOp::Write, rtl::StdOutWriter().Name(), "No space left on device")),
             "Cannot write standard output: No space left on device");
+  EXPECT_EQ(FileErrorText(rtl::EFileError(FileOp::Write, rtl::StdErrWriter().Name(), "No space left on device")),
+            "Cannot write standard error: No space left on device");
   EXPECT_EQ(FileErrorText(rtl::EFileError(FileOp::Read, rtl::StdInReader().Name(), "Input/output error")),
             "Cannot read standard input: Input/output error");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
@@ -61,6 +62,13 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     State = psNormal;
     return;
   }
+  if (State == psSeparator) {
+    const char separator = SeparatorOfWord(param);
+    if (separator == 0) throw rtl::Exception(BadSeparatorText(param));
+    CsvSeparator = DictionarySeparator = separator;
+    State = psNormal;
+    return;
+  }
   if (IsWord(param, "t") || IsWord(param, "trans")) {
     State = psColumn;
   } else if (IsWord(param, "d") || IsWord(param, "debug")) {
@@ -71,6 +79,10 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     ExtractMode = true;
   } else if (IsWord(param, "s") || IsWord(param, "stats")) {
     StatsMode = true;
+  } else if (IsWord(param, "sep")) {
+    State = psSeparator;
+  } else if (IsWord(param, "u") || IsWord(param, "utf8")) {
+    Utf8Files = true;
   } else if (IsWord(param, "c") || IsWord(param, "check")) {
     CheckMode = true;
   } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
@@ -78,7 +90,9 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
   } else {
     CsvFiles->push_back(param);
-    LoadTranslationFile(param, *Translations, Origins.get());
+    TCsvLoadHints hints;
+    LoadTranslationFile(param, *Translations, Origins.get(), &hints);
+    WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
   }
 }
 
@@ -474,8 +488,9 @@ long MergeFiles() {
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
     if (ExtractMode) {
+      const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
-                                            *Translations, DefaultBlockSettings(), CheckMode, Origins.get());
+                                            *Translations, DefaultBlockSettings(), format, CheckMode, Origins.get());
       refused = dictionary_counts.refused;
     } else {
       refused = TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
@@ -487,11 +502,13 @@ long MergeFiles() {
   }
   texts.CloseAll(true);
   if (StatsMode) {
+    rtl::LineWriter& out = StatisticsWriter(OutputFileName.empty());
     if (ExtractMode) {
-      PrintDictionaryStatistics(dictionary_counts, rtl::StdOutWriter());
+      PrintDictionaryStatistics(dictionary_counts, out);
     } else {
-      PrintMergeStatistics(merge_counts, UnusedTranslations(), rtl::StdOutWriter());
+      PrintMergeStatistics(merge_counts, UnusedTranslations(), out);
     }
+    out.Flush();
   }
   return refused;
 }
@@ -499,7 +516,7 @@ long MergeFiles() {
 namespace {
 
 // One "ERROR: %s" line. When standard output itself fails there is nowhere
-// left to say so (standard error stays unused); the exit status still does.
+// left to say so; the exit status still does.
 void ReportFailure(const rtl::Exception& failure) {
   try {
     rtl::LineWriter& out = rtl::StdOutWriter();

@@ -18,12 +18,13 @@ void FreeRunState();
 
 // ---- Command line ----------------------------------------------------------
 
-enum TParamState : uint8_t { psNormal = 0, psColumn = 1 };
+enum TParamState : uint8_t { psNormal = 0, psColumn = 1, psSeparator = 2 };
 
 // The merge tool's parser: option words (t/trans, d/debug, q/quiet,
-// x/extract, s/stats, c/check, in any letter case, with or without "/" or
-// "-"), CSV files loaded as they are named, and the DRC file as the last
-// parameter after at least one CSV file.
+// x/extract, s/stats, sep, u/utf8, c/check, in any letter case, with or
+// without "/" or "-"), CSV files loaded as they are named (with a warning on
+// standard error where their bytes suggest other options), and the DRC file
+// as the last parameter after at least one CSV file.
 class TCLP2 : public TCommandLineParser {
  public:
   void HandleParam(const std::string& param, bool is_switch, bool is_last) override;

@@ -324,6 +324,17 @@ TEST_F(TranslateDrcTest, DoubleByteIdentifier) {
   EXPECT_EQ(log.Content(), "No translation for Unit1_\x82,Y,\t\"old\"\r\n");
 }
 
+// In-process tests start every run from the first values of the settings.
+TEST(RunSettings, ResetGivesTheFirstValues) {
+  CsvSeparator = ';';
+  DictionarySeparator = '\t';
+  Utf8Files = true;
+  ResetRunSettings();
+  EXPECT_EQ(CsvSeparator, ',');
+  EXPECT_EQ(DictionarySeparator, ',');
+  EXPECT_FALSE(Utf8Files);
+}
+
 }  // namespace
 
 // With the checks on: refused translations are copied and reported with

@@ -29,3 +29,7 @@ void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter&
   out.WriteLine(Count(SStatWritten, counts.written) + Count(SStatLeftOut, counts.left_out));
   if (CheckMode) out.WriteLine(Count(SStatRefused, counts.refused));
 }
+
+rtl::LineWriter& StatisticsWriter(bool output_on_standard_output) {
+  return output_on_standard_output ? rtl::StdErrWriter() : rtl::StdOutWriter();
+}

@@ -34,3 +34,8 @@ void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedT
 // One line: the dictionary entries written and the entries left out; with
 // the checks on, one more with the entries whose translation was refused.
 void PrintDictionaryStatistics(const TDictionaryCounts& counts, rtl::LineWriter& out);
+
+// Where the statistics go: standard output, or standard error when the run's
+// output (the merged text) goes to standard output, so that nothing mixes
+// into it.
+rtl::LineWriter& StatisticsWriter(bool output_on_standard_output);

@@ -128,6 +128,8 @@ class TTranslationTable {
   // One decode for all adopted bytes of a table; not while Place runs.
   using LineDecoder = bool (*)(const char* line, const char* end, Fields& fields, const char** next);
   uint32_t AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode);
+  // Whether AdoptLines takes lines of decode: no lines or only such adopted yet.
+  bool AdoptsLinesOf(LineDecoder decode) const { return decode_ == nullptr || decode_ == decode; }
 
   // Entries in the order of their addition, with their used marks (set by
   // MarkUsed): on_entry(identifier, text, used), both string views.

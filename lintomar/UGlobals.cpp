@@ -6,6 +6,9 @@ bool StatsMode = false;
 bool CheckMode = false;
 int32_t IdColumn = 0;
 int32_t TranslationColumn = 1;
+char CsvSeparator = ',';
+char DictionarySeparator = ',';
+bool Utf8Files = false;
 std::unique_ptr<TTranslationTable> Translations;
 std::unique_ptr<TTranslationOrigins> Origins;
 std::unique_ptr<std::vector<std::string>> CsvFiles;
@@ -19,6 +22,9 @@ void ResetRunSettings() {
   CheckMode = false;
   IdColumn = 0;
   TranslationColumn = 1;
+  CsvSeparator = ',';
+  DictionarySeparator = ',';
+  Utf8Files = false;
   DrcFileName.clear();
   OutputFileName.clear();
 }

@@ -25,6 +25,14 @@ extern bool CheckMode;
 // translation (1 unless the command line says otherwise).
 extern int32_t IdColumn;
 extern int32_t TranslationColumn;
+// The list separator of the CSV files named after it (',', ';' or '\t'),
+// and the one of the dictionary (/x): the separator in effect at the end of
+// the command line.
+extern char CsvSeparator;
+extern char DictionarySeparator;
+// CSV files without a byte-order mark are UTF-8 (for the files named after
+// it); with /x the dictionary is written as UTF-8 with the mark.
+extern bool Utf8Files;
 // The translation table; exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<TTranslationTable> Translations;
 // The CSV file and line of each translation in the table; exists from

@@ -17,10 +17,10 @@ void AddFieldToList(std::string_view Field, void* Data) {
   static_cast<std::vector<std::string>*>(Data)->emplace_back(Field);
 }
 
-void CsvLineToStrings(std::string_view Line, std::vector<std::string>& List) {
-  TCsvDelimiters comma;
-  comma.set(',');
-  SplitCsvLine(Line, comma, AddFieldToList, &List);
+void CsvLineToStrings(std::string_view Line, std::vector<std::string>& List, char Separator) {
+  TCsvDelimiters delimiters;
+  delimiters.set(static_cast<uint8_t>(Separator));
+  SplitCsvLine(Line, delimiters, AddFieldToList, &List);
 }
 
 std::string FieldOrEmpty(const std::vector<std::string>& List, int Index) {
@@ -70,6 +70,7 @@ struct TCsvBlock {
   long lines = 0;
   size_t block_size = 0;  // bytes of the block's lines
   TUnreadableCsvLine unreadable;  // the records end before it
+  TCsvHints hints;  // when asked for
   // Room the parse reuses from block to block. Kept here rather than in
   // thread_local objects: with the Windows toolchain's threads, destructors
   // of thread_local objects may run after the thread's storage was freed.
@@ -82,6 +83,7 @@ struct TCsvBlock {
     lines = 0;
     block_size = 0;
     unreadable = {};
+    hints = TCsvHints();
   }
   std::string_view Identifier(const Record& r) const {
     if (r.in_line != nullptr) return std::string_view(r.in_line, r.identifier_size);
@@ -93,28 +95,29 @@ struct TCsvBlock {
 };
 
 // The fields that SplitCsvLine gives most records, taken without it: an
-// identifier up to the first comma and a translation after it, quoted
+// identifier up to the first separator and a translation after it, quoted
 // without doubled quotes or unquoted, both within the field limit and
 // without NUL bytes. For a code page without double-byte characters only.
 // False for any other record, which then goes to SplitCsvLine.
-bool SplitUsualRecord(std::string_view line, std::string_view& identifier, std::string_view& translation) {
+bool SplitUsualRecord(std::string_view line, char separator, std::string_view& identifier,
+                      std::string_view& translation) {
   constexpr size_t kFieldLimit = 1023;
   const char* p = line.data();
   const size_t n = line.size();
-  if (p[0] == '"' || p[0] == ',') return false;
-  const void* comma = std::memchr(p, ',', n);
+  if (p[0] == '"' || p[0] == separator) return false;
+  const void* comma = std::memchr(p, separator, n);
   if (comma == nullptr) return false;
   const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
   size_t begin = id_end + 1, end;
-  if (begin == n || p[begin] == ',') return false;  // no translation
+  if (begin == n || p[begin] == separator) return false;  // no translation
   if (p[begin] == '"') {
     ++begin;
     const void* quote = std::memchr(p + begin, '"', n - begin);
     if (quote == nullptr) return false;
     end = static_cast<size_t>(static_cast<const char*>(quote) - p);
-    if (end + 1 != n && p[end + 1] != ',') return false;  // a doubled quote, or bytes after the closing one
+    if (end + 1 != n && p[end + 1] != separator) return false;  // a doubled quote, or bytes after the closing one
   } else {
-    const void* next = std::memchr(p + begin, ',', n - begin);
+    const void* next = std::memchr(p + begin, separator, n - begin);
     end = next != nullptr ? static_cast<size_t>(static_cast<const char*>(next) - p) : n;
   }
   if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || std::memchr(p, '\0', end) != nullptr)
@@ -132,15 +135,16 @@ struct TAdoptedLines {
   uint32_t first = 0;
 };
 
-// The table's decoder of adopted lines: the entry of a usual record, as the
-// loader finds it, and the start of the next line.
+// The table's decoder of adopted lines split at kSeparator: the entry of a
+// usual record, as the loader finds it, and the start of the next line.
+template <char kSeparator>
 bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields& fields, const char** next) {
   const size_t n = static_cast<size_t>(end - at);
   if (next == nullptr) {
     // A line known to hold an entry: its fields, with as few bytes looked at
-    // as may be. The identifier ends at the first comma; a quoted text at
-    // the next quote; another text at a comma or the end of the line.
-    const auto* comma = static_cast<const char*>(std::memchr(at, ',', n));
+    // as may be. The identifier ends at the first separator; a quoted text
+    // at the next quote; another text at a separator or the end of the line.
+    const auto* comma = static_cast<const char*>(std::memchr(at, kSeparator, n));
     fields.identifier = std::string_view(at, static_cast<size_t>(comma - at));
     const char* begin = comma + 1;
     const char* stop;
@@ -151,7 +155,7 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
       const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
       const char* line_end = nl != nullptr ? nl : end;
       if (nl != nullptr && line_end > begin && line_end[-1] == '\r') --line_end;
-      stop = static_cast<const char*>(std::memchr(begin, ',', static_cast<size_t>(line_end - begin)));
+      stop = static_cast<const char*>(std::memchr(begin, kSeparator, static_cast<size_t>(line_end - begin)));
       if (stop == nullptr) stop = line_end;
     }
     fields.text = std::string_view(begin, static_cast<size_t>(stop - begin));
@@ -162,7 +166,15 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
   if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   *next = nl != nullptr ? nl + 1 : end;
   if (line.empty() || line[0] == ';') return false;
-  return SplitUsualRecord(line, fields.identifier, fields.text);
+  return SplitUsualRecord(line, kSeparator, fields.identifier, fields.text);
+}
+
+TTranslationTable::LineDecoder UsualLineDecoder(char separator) {
+  switch (separator) {
+    case ';': return DecodeUsualLine<';'>;
+    case '\t': return DecodeUsualLine<'\t'>;
+    default: return DecodeUsualLine<','>;
+  }
 }
 
 // Whether records are taken by SplitUsualRecord first: identifier and
@@ -172,29 +184,55 @@ bool UsualColumns(int id_column, int translation_column) {
   return id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
 }
 
+// How the lines of one file are read.
+struct TCsvReading {
+  int id_column;
+  int translation_column;
+  char separator;
+  bool hints;  // gather TCsvHints
+};
+
 // kUtf8: the lines are converted by decoder before they are split; an ANSI
 // file's lines are split as they are, with no test per line. The usual
 // records of adopted lines stay in their lines.
 template <bool kUtf8>
-void ParseCsvBlock(std::string_view block, int id_column, int translation_column, const TCsvDecoder& decoder,
+void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCsvDecoder& decoder,
                    const TAdoptedLines& adopted, TTranslationTable& table, TCsvBlock& out) {
   TRecordFields& fields = out.fields;
   std::string& decoded = out.decoded;
-  fields.id_column = id_column;
-  fields.translation_column = translation_column;
-  TCsvDelimiters comma;
-  comma.set(',');
+  fields.id_column = reading.id_column;
+  fields.translation_column = reading.translation_column;
+  TCsvDelimiters delimiters;
+  delimiters.set(static_cast<uint8_t>(reading.separator));
+  const char separator = reading.separator;
   out.block_size = block.size();
-  const bool usual_columns = UsualColumns(id_column, translation_column);
+  const bool usual_columns = UsualColumns(reading.id_column, reading.translation_column);
   const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
+  const rtl::LeadByteTable& leads = rtl::LeadBytes();
+  const bool hints = reading.hints;
+  const int own_index = ListSeparatorIndex(separator);
+  // A line can suggest another separator only where the block holds one:
+  // most blocks are looked at by two scans of the system's, not line by
+  // line. (Bytes of UTF-8 and of double-byte characters converted from it
+  // are never one of them.)
+  bool other_separators = false;
+  if (hints) {
+    for (const char other : kListSeparators)
+      if (other != separator && std::memchr(block.data(), other, block.size()) != nullptr) other_separators = true;
+    if (!kUtf8) out.hints.NoteBytes(block);
+  }
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
     if constexpr (kUtf8) {
       if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
     }
+    if (hints) {
+      if (other_separators) out.hints.NoteLine(line, leads, own_index);
+      else out.hints.NotePlainLine();
+    }
     std::string_view identifier, translation;
-    const bool usual = usual_columns && SplitUsualRecord(line, identifier, translation);
+    const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation);
     if (usual && adopted.begin != nullptr) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
                                               identifier.size(), translation.size(),
@@ -204,7 +242,7 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
     }
     if (!usual) {
       fields.Clear();
-      SplitCsvLine(line, comma, TRecordFields::Take, &fields);
+      SplitCsvLine(line, delimiters, TRecordFields::Take, &fields);
       identifier = fields.identifier;
       translation = fields.translation;
     }
@@ -230,20 +268,25 @@ void ParseCsvBlock(std::string_view block, int id_column, int translation_column
 
 }  // namespace
 
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins) {
-  const int id_column = IdColumn, translation_column = TranslationColumn;
-  const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage());
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins,
+                         TCsvLoadHints* Hints) {
+  const TCsvReading reading{IdColumn, TranslationColumn, CsvSeparator, Hints != nullptr};
+  const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage(), Utf8Files);
   rtl::LineReader* const file = csv.reader.get();
+  if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8};
   // A mapped ANSI file of the usual columns stays mapped: its usual records
   // are entries where they lie. A small file is copied, as each file kept
-  // takes at least 64 KiB of the table's references.
+  // takes at least 64 KiB of the table's references. The table decodes all
+  // its adopted lines alike: a file split at another separator than an
+  // adopted one before it is copied too.
   constexpr size_t kAdoptFrom = size_t{64} << 10;
   TAdoptedLines adopted;
-  if (!csv.decoder.utf8 && UsualColumns(id_column, translation_column)) {
+  const TTranslationTable::LineDecoder decode = UsualLineDecoder(reading.separator);
+  if (!csv.decoder.utf8 && UsualColumns(reading.id_column, reading.translation_column) && Table.AdoptsLinesOf(decode)) {
     const std::shared_ptr<rtl::MappedFile> mapping = file->Keep();
     if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
-      adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), DecodeUsualLine);
+      adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), decode);
     }
   }
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
@@ -253,8 +296,8 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
       [&](std::string_view block, TCsvBlock& out) {
-        if (csv.decoder.utf8) ParseCsvBlock<true>(block, id_column, translation_column, csv.decoder, adopted, Table, out);
-        else ParseCsvBlock<false>(block, id_column, translation_column, csv.decoder, adopted, Table, out);
+        if (csv.decoder.utf8) ParseCsvBlock<true>(block, reading, csv.decoder, adopted, Table, out);
+        else ParseCsvBlock<false>(block, reading, csv.decoder, adopted, Table, out);
       },
       [&](const TCsvBlock& in) {
         // The table sized once for the whole file, as its first block foretells.
@@ -278,6 +321,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
         if (in.unreadable)
           throw rtl::Exception(UnreadableCsvLineText(FileName, lines_before + in.unreadable.line, in.unreadable.why,
                                                      csv.decoder.code_page));
+        if (Hints != nullptr) Hints->hints.Add(in.hints);
         lines_before += in.lines;
       });
   file->Close();

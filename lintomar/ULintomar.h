@@ -6,21 +6,31 @@
 #include <string_view>
 #include <vector>
 
+#include "lintomar/CsvHints.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
 // Reads the CSV file FileName (a relative name from the current folder) and
 // adds every record with a non-empty identifier (field IdColumn) and a
-// non-empty translation (field TranslationColumn) to Table. Empty lines and
-// lines whose first byte is ';' are skipped. Fails when the file cannot be
-// opened or read (rtl::EFileError) and at a duplicate identifier, naming
-// the identifier, the file and the line; entries added before stay. With
-// Origins, the file and line of every entry added is noted there.
-void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr);
+// non-empty translation (field TranslationColumn) to Table, its lines split
+// at CsvSeparator; a file without a byte-order mark is UTF-8 when Utf8Files
+// is set. Empty lines and lines whose first byte is ';' are skipped. Fails
+// when the file cannot be opened or read (rtl::EFileError) and at a
+// duplicate identifier, naming the identifier, the file and the line;
+// entries added before stay. With Origins, the file and line of every entry
+// added is noted there. With Hints, what the file's bytes suggest is
+// gathered there (see TCsvHints), and read_as_ansi says whether the file was
+// read as bytes of the ANSI code page.
+struct TCsvLoadHints {
+  TCsvHints hints;
+  bool read_as_ansi = false;
+};
+void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr,
+                         TCsvLoadHints* Hints = nullptr);
 
-// Appends the comma-separated fields of Line to List, in order; List is not
-// emptied first.
-void CsvLineToStrings(std::string_view Line, std::vector<std::string>& List);
+// Appends the fields of Line, separated by Separator, to List, in order;
+// List is not emptied first.
+void CsvLineToStrings(std::string_view Line, std::vector<std::string>& List, char Separator = ',');
 
 // Field handler of SplitCsvLine: appends Field to the list Data points to.
 void AddFieldToList(std::string_view Field, void* Data);

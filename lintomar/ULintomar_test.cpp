@@ -163,40 +163,84 @@ TEST_F(LoadTranslationFileTest, OneLineEach) {
 
 // Records of every shape the loader may split without the general splitter,
 // and their near misses, give the fields that SplitCsvLine gives them, in a
-// single-byte and a double-byte code page.
+// single-byte and a double-byte code page, at each list separator (the
+// comma of the shapes stands for it; the other two stay ordinary bytes).
 TEST_F(LoadTranslationFileTest, RecordsAsTheSplitterReadsThem) {
   const std::string nul(1, '\0'), quote(1, '"');
-  const std::vector<std::string> identifiers = {"", "a\"b", "\0z", std::string(1030, 'i'), " ;x"};
+  const std::vector<std::string> identifiers = {"", "a\"b", "\0z", std::string(1030, 'i'), " ;x", "a;b\tc"};
   const std::vector<std::string> translations = {
       "t", "\"a, b\"", "\"say \"\"hi\"\"\"", "\"x\"y", "\"open", "\"\"", "", "u\"v", "t,more", "\"q\",more",
       std::string(1023, 'w'), std::string(1024, 'w'), quote + std::string(1030, 'w') + quote, "a" + nul + "b",
-      "\"a" + nul + "b\"", ",x", "\"a\",\"b\""};
-  std::string content;
-  std::vector<std::pair<std::string, std::string>> expected;
-  int n = 0;
-  for (const auto& id : identifiers) {
-    for (const auto& translation : translations) {
-      for (const bool quoted_id : {false, true}) {
-        std::string key = "K";
-        key += std::to_string(n++);
-        std::string line = quoted_id ? quote + key + id + quote + "," + translation : key + id + "," + translation;
-        if (id.find('\0') != std::string::npos) std::replace(line.begin(), line.end(), 'z', '\0');
-        content += line + "\r\n";
-        std::vector<std::string> fields;
-        CsvLineToStrings(line, fields);
-        const std::string identifier = FieldOrEmpty(fields, 0), text = FieldOrEmpty(fields, 1);
-        if (!identifier.empty() && !text.empty()) expected.emplace_back(identifier, text);
+      "\"a" + nul + "b\"", ",x", "\"a\",\"b\"", "a;b\tc", "\"a;b\tc\""};
+  // Shapes whose comma, semicolon and tab stay as they are.
+  const std::vector<std::string> as_they_are = {"\"q\",x", "\"q\";x", "\"q\"\tx", "q,x;y\tz"};
+  for (const char separator : {',', ';', '\t'}) {
+    SCOPED_TRACE("separator " + std::to_string(int{separator}));
+    std::string content;
+    std::vector<std::pair<std::string, std::string>> expected;
+    int n = 0;
+    for (const auto& id : identifiers) {
+      std::vector<std::string> shapes = translations;
+      for (std::string& shape : shapes) std::replace(shape.begin(), shape.end(), ',', separator);
+      shapes.insert(shapes.end(), as_they_are.begin(), as_they_are.end());
+      for (const std::string& translation : shapes) {
+        for (const bool quoted_id : {false, true}) {
+          std::string key = "K";
+          key += std::to_string(n++);
+          std::string line = quoted_id ? quote + key + id + quote + separator + translation
+                                       : key + id + separator + translation;
+          if (id.find('\0') != std::string::npos) std::replace(line.begin(), line.end(), 'z', '\0');
+          content += line + "\r\n";
+          std::vector<std::string> fields;
+          CsvLineToStrings(line, fields, separator);
+          const std::string identifier = FieldOrEmpty(fields, 0), text = FieldOrEmpty(fields, 1);
+          if (!identifier.empty() && !text.empty()) expected.emplace_back(identifier, text);
+        }
       }
     }
+    std::sort(expected.begin(), expected.end());
+    for (const int code_page : {1252, 932}) {
+      SCOPED_TRACE(code_page);
+      rtl::SetAnsiCodePageOverride(code_page);
+      CsvSeparator = separator;
+      auto entries = Load(content);
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, expected);
+    }
   }
-  std::sort(expected.begin(), expected.end());
-  for (const int code_page : {1252, 932}) {
-    SCOPED_TRACE(code_page);
-    rtl::SetAnsiCodePageOverride(code_page);
-    auto entries = Load(content);
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, expected);
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+TEST(CsvLineToStrings, SplitsAtTheSeparatorGiven) {
+  const struct {
+    const char* line;
+    char separator;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"X;\"a; b\";c,d", ';', {"X", "a; b", "c,d"}},
+      {"X\t\"a\tb\"\tc;d", '\t', {"X", "a\tb", "c;d"}},
+      {"X,a;b\tc", ',', {"X", "a;b\tc"}},
+      {"X;\"say \"\"hi\"\"\";", ';', {"X", "say \"hi\""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> fields;
+    CsvLineToStrings(c.line, fields, c.separator);
+    EXPECT_EQ(fields, c.fields) << c.line;
   }
+}
+
+// Without a mark, /u reads a file as UTF-8 from its first byte; a file
+// with the mark is read by it either way.
+TEST_F(LoadTranslationFileTest, Utf8FilesWithoutTheMark) {
+  rtl::SetAnsiCodePageOverride(1252);
+  const std::vector<std::pair<std::string, std::string>> converted = {{"\xC4rger", "Gr\xFC\xDF" "e"}};
+  Utf8Files = true;
+  EXPECT_EQ(Load("\xC3\x84rger,Gr\xC3\xBC\xC3\x9F" "e\r\n"), converted);
+  EXPECT_EQ(Load("\xEF\xBB\xBF\xC3\x84rger,Gr\xC3\xBC\xC3\x9F" "e\r\n"), converted);
+  Utf8Files = false;
+  EXPECT_EQ(Load("\xEF\xBB\xBF\xC3\x84rger,Gr\xC3\xBC\xC3\x9F" "e\r\n"), converted);
+  EXPECT_EQ(Load("\xC3\x84rger,Gr\xC3\xBC\xC3\x9F" "e\r\n"),
+            (std::vector<std::pair<std::string, std::string>>{{"\xC3\x84rger", "Gr\xC3\xBC\xC3\x9F" "e"}}));
   rtl::SetAnsiCodePageOverride(0);
 }
 
@@ -310,6 +354,48 @@ TEST_F(LoadTranslationFileTest, DuplicateFarIntoTheFileNamesItsLine) {
   }
 }
 
+// What a file suggests is gathered over all its blocks, as the same bytes
+// judged at once would give it, and only for a file read as ANSI counts
+// as reading as UTF-8.
+TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
+  const ManyLinesCsv csv = MakeManyLinesCsv(20000);
+  const long n = static_cast<long>(csv.entries.size());
+  const struct {
+    const char* what;
+    std::string content;
+    char separator;
+    bool utf8_files;
+    bool read_as_ansi, reads_as_utf8;
+    long lines, commas, semicolons;
+  } cases[] = {
+      {"ASCII", csv.content, ',', false, true, false, n, 0, 0},
+      {"one UTF-8 character far into the file", csv.content + "\r\nZ,\xC3\xA4", ',', false, true, true, n + 1, 0, 0},
+      {"UTF-8, then one ANSI byte in a comment at its end", csv.content + "\r\nZ,\xC3\xA4\r\n; \xE4", ',', false, true,
+       false, n + 1, 0, 0},
+      {"UTF-8 read with /u, one line at a semicolon", csv.content + "\r\nZ;\xC3\xA4", ',', true, false, false, n + 1, 0, 1},
+      {"read at semicolons", csv.content + "\r\nZ;\xC3\xA4", ';', false, true, true, n + 1, n, 0},
+      // The other separator only in the second half of the file's one block.
+      {"small, semicolons at its end", "A," + std::string(60, 'x') + "\r\nB;y\r\nC;z\r\n", ',', false, true, false, 3, 0, 2},
+  };
+  rtl::SetAnsiCodePageOverride(1252);  // the umlaut converts
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_ / "h.csv";
+    WriteFile(path, c.content);
+    Utf8Files = c.utf8_files;
+    CsvSeparator = c.separator;
+    TTranslationTable table;
+    TCsvLoadHints hints;
+    LoadTranslationFile(path, table, nullptr, &hints);
+    EXPECT_EQ(hints.read_as_ansi, c.read_as_ansi);
+    EXPECT_EQ(hints.hints.ReadsAsUtf8(), c.reads_as_utf8);
+    EXPECT_EQ(hints.hints.lines, c.lines);
+    EXPECT_EQ(hints.hints.first[0], c.commas);
+    EXPECT_EQ(hints.hints.first[1], c.semicolons);
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
 TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
   TTranslationTable table;
   try {
@@ -333,7 +419,7 @@ TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
   GTEST_SKIP() << "needs a named pipe of POSIX; the mapped load is checked by the other tests here";
 #else
   // A long comment first: a file this large stays mapped.
-  const std::string text = "; " + std::string(70000, 'c') + "\r\n" +
+  const std::string base_text = "; " + std::string(70000, 'c') + "\r\n" +
                            "Plain,text\r\n"
                            "Quoted,\"with, comma\"\r\n"
                            "\r\n"
@@ -348,9 +434,15 @@ TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
                            ",no identifier\r\n"
                            "Mixed,\"tail\"junk\r\n"
                            "Last,end\r";
+  for (const char separator : {',', ';', '\t'}) {
+  SCOPED_TRACE("separator " + std::to_string(int{separator}));
+  CsvSeparator = separator;
+  std::string text = base_text;
+  std::replace(text.begin(), text.end(), ',', separator);
   auto load = [&](bool through_pipe) {
     TTranslationTable table;
     const std::string path = dir_ / (through_pipe ? "p.csv" : "f.csv");
+    std::filesystem::remove(path);
     if (!through_pipe) {
       WriteFile(path, text);
       LoadTranslationFile(path, table);
@@ -381,5 +473,26 @@ TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
   const auto mapped = load(false), copied = load(true);
   EXPECT_EQ(mapped, copied);
   EXPECT_EQ(mapped.size(), 11u);
+  }
 #endif
+}
+
+// The table decodes all lines it keeps alike: a large file at semicolons
+// after one at commas is copied, and both give their entries.
+TEST_F(LoadTranslationFileTest, LargeFilesAtTwoSeparatorsInOneTable) {
+  const std::string comment = "; " + std::string(70000, 'c') + "\r\n";
+  WriteFile(dir_ / "a.csv", comment + "A,\"one; 1\"\r\nB,two\r\n");
+  WriteFile(dir_ / "b.csv", comment + "C;\"three, 3\"\r\nD;four\r\n");
+  WriteFile(dir_ / "c.csv", comment + "E,five\r\n");
+  TTranslationTable table;
+  LoadTranslationFile(dir_ / "a.csv", table);
+  CsvSeparator = ';';
+  LoadTranslationFile(dir_ / "b.csv", table);
+  CsvSeparator = ',';
+  LoadTranslationFile(dir_ / "c.csv", table);
+  EXPECT_EQ(Entries(table), (std::vector<std::pair<std::string, std::string>>{
+                                {"A", "one; 1"}, {"B", "two"}, {"C", "three, 3"}, {"D", "four"}, {"E", "five"}}));
+  std::vector<std::string> order;
+  table.ForEachEntry([&](std::string_view id, std::string_view text, bool) { order.push_back(std::string(id) + "=" + std::string(text)); });
+  EXPECT_EQ(order, (std::vector<std::string>{"A=one; 1", "B=two", "C=three, 3", "D=four", "E=five"}));
 }

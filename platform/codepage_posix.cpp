@@ -19,7 +19,7 @@ namespace {
 
 const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
 
-// The three converters of one code page, opened on first use in a thread.
+// The four converters of one code page, opened on first use in a thread.
 class Converters {
  public:
   ~Converters() { CloseAll(); }
@@ -33,17 +33,19 @@ class Converters {
     decode_utf8_ = iconv_open("UTF-32LE", "UTF-8");
     encode_ = iconv_open(name.c_str(), "UTF-32LE");
     decode_ = iconv_open("UTF-32LE", name.c_str());
-    ok_ = decode_utf8_ != kNone && encode_ != kNone && decode_ != kNone;
+    to_utf8_ = iconv_open("UTF-8", name.c_str());
+    ok_ = decode_utf8_ != kNone && encode_ != kNone && decode_ != kNone && to_utf8_ != kNone;
     return ok_;
   }
 
   iconv_t decode_utf8_ = kNone;  // UTF-8 to UTF-32LE
   iconv_t encode_ = kNone;       // UTF-32LE to the code page
   iconv_t decode_ = kNone;       // the code page to UTF-32LE
+  iconv_t to_utf8_ = kNone;      // the code page to UTF-8
 
  private:
   void CloseAll() {
-    for (iconv_t* cd : {&decode_utf8_, &encode_, &decode_}) {
+    for (iconv_t* cd : {&decode_utf8_, &encode_, &decode_, &to_utf8_}) {
       if (*cd != kNone) iconv_close(*cd);
       *cd = kNone;
     }
@@ -104,10 +106,15 @@ bool RoundTrips(Converters& c, std::string_view utf32, size_t offset) {
   return Run(c.encode_, one, bytes, stop) && Run(c.decode_, bytes, back, stop) && back == one;
 }
 
+Converters& ThreadConverters() {
+  thread_local Converters converters;
+  return converters;
+}
+
 }  // namespace
 
 CodePageConversion Utf8ToCodePage(std::string_view utf8, int code_page, std::string& out) {
-  thread_local Converters converters;
+  Converters& converters = ThreadConverters();
   thread_local std::string utf32, back;
   out.clear();
   if (!converters.Open(code_page)) return {CodePageConversion::kNoConverter, 0};
@@ -126,6 +133,20 @@ CodePageConversion Utf8ToCodePage(std::string_view utf8, int code_page, std::str
   while (offset + 4 <= back.size() && offset + 4 <= utf32.size() && back.compare(offset, 4, utf32, offset, 4) == 0)
     offset += 4;
   return {CodePageConversion::kNoCharacter, CharacterAt(utf32, offset < utf32.size() ? offset : utf32.size() - 4)};
+}
+
+CodePageConversion CodePageToUtf8(std::string_view bytes, int code_page, std::string& out) {
+  Converters& converters = ThreadConverters();
+  out.clear();
+  if (!converters.Open(code_page)) return {CodePageConversion::kNoConverter, 0};
+  size_t stop = 0;
+  thread_local std::string back;
+  if (!Run(converters.to_utf8_, bytes, out, stop)) return {CodePageConversion::kNoUnicode, 0};
+  if (Utf8ToCodePage(out, code_page, back).status != CodePageConversion::kDone || back != bytes) {
+    out.clear();
+    return {CodePageConversion::kNoUnicode, 0};
+  }
+  return {};
 }
 
 }  // namespace rtl

@@ -135,6 +135,44 @@ TEST(CodePage, ThreadsConvertAtTheSameTime) {
   for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
+// From a code page into UTF-8: the same pairs as the other way, and bytes
+// that stand for no character refused, on both platforms alike.
+TEST(CodePage, ConvertsIntoUtf8AndOnlyWhatComesBack) {
+  const struct {
+    int code_page;
+    std::string bytes;
+    std::string utf8;  // empty: refused
+  } cases[] = {
+      {1252, "", ""},
+      {1252, "plain, \"quoted\"; \t\\", "plain, \"quoted\"; \t\\"},
+      {1252, "Gr\xFC\xDF" "e, \xC4rger \x96 \x80" "5", "Gr\xC3\xBC\xC3\x9F" "e, \xC3\x84rger \xE2\x80\x93 \xE2\x82\xAC" "5"},
+      {932, "\x83\x65\x83\x58\x83\x67 \x8A\xBF\x8E\x9A\xB1", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88 \xE6\xBC\xA2\xE5\xAD\x97\xEF\xBD\xB1"},
+      {932, "\x83\x5C\x83\x7C", "\xE3\x82\xBD\xE3\x83\x9D"},
+      {932, "a\\b", "a\\b"},
+      {936, "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {949, "\xC7\xD1\xB1\xB9", "\xED\x95\x9C\xEA\xB5\xAD"},
+      {950, "\xA4\xA4\xA4\xE5", "\xE4\xB8\xAD\xE6\x96\x87"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "old";
+    const CodePageConversion r = CodePageToUtf8(c.bytes, c.code_page, out);
+    EXPECT_EQ(r.status, CodePageConversion::kDone) << c.code_page << ": " << Hex(c.bytes);
+    EXPECT_EQ(Hex(out), Hex(c.utf8)) << c.code_page << ": " << Hex(c.bytes);
+  }
+  // A lead byte before a byte that cannot follow it, one at the end, and a
+  // character of two byte sequences (NEC's and IBM's) that comes back as the
+  // other.
+  for (const std::string bytes : {"x\x81\x7F", "y\x82", "\x82 z", "x\xED\x40y"}) {
+    std::string out = "old";
+    EXPECT_EQ(CodePageToUtf8(bytes, 932, out).status, CodePageConversion::kNoUnicode) << Hex(bytes);
+    EXPECT_EQ(out, "") << Hex(bytes);
+  }
+  std::string out = "old";
+  EXPECT_EQ(CodePageToUtf8("abc", 99999, out).status, CodePageConversion::kNoConverter);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(CodePageToUtf8("", 99999, out).status, CodePageConversion::kNoConverter);
+}
+
 TEST(CodePage, UnicodeNames) {
   EXPECT_EQ(UnicodeName(0x20AC), "U+20AC");
   EXPECT_EQ(UnicodeName(0xE4), "U+00E4");

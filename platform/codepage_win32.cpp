@@ -90,4 +90,35 @@ CodePageConversion Utf8ToCodePage(std::string_view utf8, int code_page, std::str
   return {CodePageConversion::kNoCharacter, CodePointAt(wide, 0, n)};
 }
 
+CodePageConversion CodePageToUtf8(std::string_view bytes, int code_page, std::string& out) {
+  out.clear();
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) throw std::bad_alloc();
+  const UINT page = static_cast<UINT>(code_page);
+  std::string back;
+  if (bytes.empty()) {
+    // An empty text still needs a converter for the code page.
+    if (Utf8ToCodePage("", code_page, back).status == CodePageConversion::kNoConverter)
+      return {CodePageConversion::kNoConverter, 0};
+    return {};
+  }
+  const int length = static_cast<int>(bytes.size());
+  const int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
+  if (units <= 0) {
+    if (GetLastError() == ERROR_INVALID_PARAMETER) return {CodePageConversion::kNoConverter, 0};
+    return {CodePageConversion::kNoUnicode, 0};
+  }
+  std::wstring wide(static_cast<size_t>(units), L'\0');
+  if (MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(), units) != units)
+    return {CodePageConversion::kNoUnicode, 0};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {CodePageConversion::kNoUnicode, 0};
+  out.resize(static_cast<size_t>(size));
+  if (WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out.data(), size, nullptr, nullptr) != size ||
+      Utf8ToCodePage(out, code_page, back).status != CodePageConversion::kDone || back != bytes) {
+    out.clear();
+    return {CodePageConversion::kNoUnicode, 0};
+  }
+  return {};
+}
+
 }  // namespace rtl

@@ -80,6 +80,7 @@ std::unique_ptr<File> CreateFileExclusive(const std::string& path);
 // The process's standard streams, in binary mode. Close() never closes them.
 std::unique_ptr<File> StdInFile();
 std::unique_ptr<File> StdOutFile();
+std::unique_ptr<File> StdErrFile();
 
 // True when both paths exist and name the same file (after links and, where
 // the file system ignores it, letter case): device and inode, or volume and

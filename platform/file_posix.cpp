@@ -140,6 +140,7 @@ std::unique_ptr<File> CreateFileExclusive(const std::string& path) {
 
 std::unique_ptr<File> StdInFile() { return std::make_unique<PosixFile>(0, "standard input", false); }
 std::unique_ptr<File> StdOutFile() { return std::make_unique<PosixFile>(1, "standard output", false); }
+std::unique_ptr<File> StdErrFile() { return std::make_unique<PosixFile>(2, "standard error", false); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;

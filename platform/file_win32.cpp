@@ -157,6 +157,10 @@ std::unique_ptr<File> StdOutFile() {
   return std::make_unique<Win32File>(GetStdHandle(STD_OUTPUT_HANDLE), "standard output", false);
 }
 
+std::unique_ptr<File> StdErrFile() {
+  return std::make_unique<Win32File>(GetStdHandle(STD_ERROR_HANDLE), "standard error", false);
+}
+
 namespace {
 
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {

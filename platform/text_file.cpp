@@ -360,6 +360,11 @@ LineWriter& StdOutWriter() {
   return *writer;
 }
 
+LineWriter& StdErrWriter() {
+  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdErrFile());
+  return *writer;
+}
+
 std::unique_ptr<File> MakeMemoryFile(std::string content, std::string name, bool mappable) {
   return std::make_unique<MemoryFile>(std::move(content), std::move(name), mappable);
 }

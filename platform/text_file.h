@@ -92,6 +92,9 @@ std::unique_ptr<LineWriter> CreateTextWrite(const std::string& path);
 // holds.
 LineReader& StdInReader();
 LineWriter& StdOutWriter();
+// The one writer of standard error: for what must not mix into standard
+// output (warnings, and statistics while the output is standard output).
+LineWriter& StdErrWriter();
 
 // In-memory doubles for unit tests.
 class StringLineReader : public LineReader {

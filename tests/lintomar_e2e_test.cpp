@@ -58,6 +58,7 @@ struct Case {
   Case& StdoutBrokenPipe() { stdout_broken_pipe = true; return *this; }
   Case& StdinClosed() { stdin_closed = true; return *this; }
   Case& StdoutClosed() { stdout_closed = true; return *this; }
+  Case& Err(std::string e) { err = std::move(e); return *this; }
 
   std::string name;
   std::vector<Entry> setup;
@@ -67,6 +68,8 @@ struct Case {
   // a failure: any text up to the end of its line.
   std::string out;
   int exit_code = 0;
+  // Expected standard error (natively; under Wine it is not compared).
+  std::string err;
   // Files that are new or changed afterwards; every other file must be as
   // it was set up.
   FileMap creates;
@@ -152,7 +155,7 @@ void RunCase(const Case& c) {
                                                 << Printable(result.out);
   EXPECT_EQ(result.exit_code, c.exit_code);
   if (!e2e::UnderWine(tool)) {
-    EXPECT_EQ(result.err, "") << "standard error stays unused";
+    EXPECT_EQ(result.err, c.err) << "standard error holds the warnings only";
   }
   const FileMap actual = Snapshot(dir);
   EXPECT_EQ(actual.size(), expected.size());
@@ -182,6 +185,8 @@ const std::string kUsage =
     "Lintomar [/d] [/q] [/t nn] <csvfiles...> <drcfile>\r\n"
     "\r\n"
     "  /t  csv Column of translations\n"
+    "  /sep c  csv list separator: , ; or tab\n"
+    "  /u  csv files without a mark are UTF-8\n"
     "  /c  Check translations before merging\n"
     "  /d  Debug mode\n"
     "  /q  Quiet mode\n"
@@ -1002,9 +1007,11 @@ TEST(LintomarE2E, CsvEncodings) {
                   File("app.drc", kDrc)})
           .Args({"de.csv", "app.drc"})
           .Creates({{"app.drc.txt", de_merged}, {"errordrc.txt", de_log}}),
-      Case("UTF-8 bytes without the mark are ANSI bytes: no guessing")
+      Case("UTF-8 bytes without the mark are ANSI bytes: no guessing, a warning")
           .Files({File("de.csv", "A,Gr\xC3\xBC\xC3\x9F" "e\r\n"), File("app.drc", kAbcDrc)})
           .Args({"de.csv", "app.drc"})
+          .Err("WARNING: CSV file 'de.csv' reads as UTF-8 without a mark and was read as ANSI bytes; /u before its "
+               "name reads it as UTF-8\r\n")
           .Creates({{"app.drc.txt", AbcMerged("Gr\xC3\xBC\xC3\x9F" "e", "", "")}, {"errordrc.txt", AbcLog("x", "", "")}}),
       Case("a UTF-8 file and an ANSI file in one run; lines counted after the mark")
           .Files({File("a.csv", mark + "; \xE2\x82\xAC\r\nA,\xE2\x82\xAC" "1\r\n"), File("b.csv", "B,\x80" "2\r\na,x\r\n"),
