@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lintomar/LineBlocks.h"
+#include "platform/byte_search.h"
 #include "platform/text_file.h"
 
 // First seven characters exactly "#define".
@@ -66,9 +67,9 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
     size_t run = 0;
     long count = 0;
     for (;;) {
-      const void* nl = std::memchr(ahead.data() + run, '\n', ahead.size() - run);
+      const char* nl = rtl::FindByte(ahead.data() + run, '\n', ahead.size() - run);
       if (nl == nullptr) break;
-      const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - ahead.data());
+      const size_t end = static_cast<size_t>(nl - ahead.data());
       if (end == run || ahead[end - 1] != '\r') break;
       const std::string_view line = ahead.substr(run, end - 1 - run);
       if (!IsDefineLine(line) && !IsBlankLine(line)) break;

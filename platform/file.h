@@ -41,8 +41,9 @@ class MappedFile {
  public:
   virtual ~MappedFile() = default;
   virtual std::string_view Bytes() const = 0;
-  // The bytes before end will not be read again soon: the system may drop
-  // them from the process's memory (a later read brings them back).
+  // The bytes before end are not read again: the system may take them from
+  // the process's memory (POSIX drops their pages, Windows unmaps the views
+  // that lie wholly before end).
   virtual void Release(size_t end) = 0;
 };
 
