@@ -9,6 +9,7 @@
 
 #include "lintomar/LineBlocks.h"
 #include "platform/byte_search.h"
+#include "platform/dbcs.h"
 #include "platform/text_file.h"
 
 // First seven characters exactly "#define".
@@ -35,10 +36,10 @@ enum TBodyKind : uint8_t {
 };
 
 // Tells body lines apart, one after another, carrying an open block comment
-// from line to line.
+// from line to line. Used on the thread that made it.
 class TDrcBody {
  public:
-  explicit TDrcBody(bool in_comment = false) : in_comment_(in_comment) {}
+  explicit TDrcBody(bool in_comment = false) : in_comment_(in_comment), leads_(&rtl::LeadBytes()) {}
   // The kind of the next body line; for an entry, identifier is set to its
   // identifier (a view into line).
   TBodyKind Classify(std::string_view line, std::string_view& identifier);
@@ -47,6 +48,7 @@ class TDrcBody {
 
  private:
   bool in_comment_;
+  const rtl::LeadByteTable* leads_;  // of the thread that classifies
 };
 
 // Reads the head of a DRC text: define lines, blank lines and comments

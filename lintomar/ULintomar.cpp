@@ -284,8 +284,9 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   file->Close();
 }
 
-std::string_view FindIdentifier(std::string_view line) {
-  const rtl::LeadByteTable& leads = rtl::LeadBytes();
+std::string_view FindIdentifier(std::string_view line) { return FindIdentifier(line, rtl::LeadBytes()); }
+
+std::string_view FindIdentifier(std::string_view line, const rtl::LeadByteTable& leads) {
   size_t i = 0;
   const size_t n = line.size();
   while (i < n && (line[i] == '\t' || line[i] == ' ')) ++i;
