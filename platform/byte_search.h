@@ -9,7 +9,7 @@
 namespace rtl {
 
 // The first of the size bytes from data on that equals byte, or nullptr
-// when there is none. Reads no byte outside them.
+// when there is none.
 const char* FindByte(const char* data, char byte, size_t size);
 
 }  // namespace rtl

@@ -9,11 +9,12 @@
 namespace {
 
 // Every length up to a few loads, the byte at every place, alone and with
-// another one after it, at the start of an odd address too.
+// another one after it, from each place in sixteen bytes, with the byte
+// right before and right after the bytes searched.
 TEST(FindByte, FindsTheFirstAtEveryPlaceOfEveryLength) {
   for (const char wanted : {',', '\0', '\xFF', '\n'}) {
     const char filler = 'x';
-    for (size_t offset : {0u, 1u}) {
+    for (size_t offset = 0; offset < 17; ++offset) {
       for (size_t n = 0; n <= 70; ++n) {
         std::string bytes(offset + n + 16, wanted);  // the byte also right after the n bytes searched
         for (size_t i = offset; i < offset + n; ++i) bytes[i] = filler;
