@@ -32,59 +32,19 @@ EFileError Failed(FileOp op, const std::string& path, DWORD err) {
   return EFileError(op, path, Reason(err), err == ERROR_ACCESS_DENIED);
 }
 
-// A file mapped for reading in views of kPiece bytes each, side by side in
-// one range of addresses: Release unmaps the views that lie wholly before
-// its end, which gives their pages back as the POSIX side's advice does. A
-// file of one piece, or one whose views could not be placed side by side,
-// is one view, kept until the end.
+// A read-only view of a whole file. Release asks nothing of the system: the
+// working set is the system's to trim.
 class Win32Mapping : public MappedFile {
  public:
-  static constexpr size_t kPiece = size_t{1} << 20;  // a multiple of the allocation granularity, 64 KiB
-
-  Win32Mapping(const char* bytes, size_t size, size_t views, size_t piece)
-      : bytes_(bytes), size_(size), views_(views), piece_(piece) {}
-  ~Win32Mapping() override {
-    for (size_t i = unmapped_; i < views_; ++i) UnmapViewOfFile(bytes_ + i * piece_);
-  }
+  Win32Mapping(const char* bytes, size_t size) : bytes_(bytes), size_(size) {}
+  ~Win32Mapping() override { UnmapViewOfFile(bytes_); }
   std::string_view Bytes() const override { return std::string_view(bytes_, size_); }
-  void Release(size_t end) override {
-    if (views_ < 2) return;
-    const size_t upto = end >= size_ ? views_ : end / piece_;
-    for (; unmapped_ < upto; ++unmapped_) UnmapViewOfFile(bytes_ + unmapped_ * piece_);
-  }
+  void Release(size_t) override {}
 
  private:
   const char* bytes_;
   size_t size_;
-  size_t views_;
-  size_t piece_;
-  size_t unmapped_ = 0;  // the views before it are unmapped
 };
-
-// Maps size bytes of mapping in views of Win32Mapping::kPiece side by side:
-// a range of addresses is reserved and freed again, and the views are placed
-// in it. Another thread may take part of the range meanwhile; then the views
-// are unmapped and the range sought again, a few times.
-std::shared_ptr<MappedFile> MapPieces(HANDLE mapping, size_t size) {
-  constexpr size_t kPiece = Win32Mapping::kPiece;
-  const size_t views = (size + kPiece - 1) / kPiece;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    char* const range = static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS));
-    if (range == nullptr) return nullptr;
-    VirtualFree(range, 0, MEM_RELEASE);
-    size_t placed = 0;
-    for (; placed < views; ++placed) {
-      const unsigned long long offset = static_cast<unsigned long long>(placed) * kPiece;
-      const size_t length = placed + 1 == views ? size - placed * kPiece : kPiece;
-      if (MapViewOfFileEx(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32), static_cast<DWORD>(offset),
-                          length, range + placed * kPiece) == nullptr)
-        break;
-    }
-    if (placed == views) return std::make_shared<Win32Mapping>(range, size, views, kPiece);
-    for (size_t i = 0; i < placed; ++i) UnmapViewOfFile(range + i * kPiece);
-  }
-  return nullptr;
-}
 
 class Win32File : public File {
  public:
@@ -132,23 +92,21 @@ class Win32File : public File {
 
   const std::string& Name() const override { return name_; }
 
-  std::shared_ptr<MappedFile> Map() override {
+  std::shared_ptr<MappedFile> Map(MapUse use) override {
+    // Read once, the file is read in blocks: its view would hold every page
+    // read until the end, and reads do not cost more than the view's faults.
+    if (use == MapUse::kReadOnce) return nullptr;
     if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr || GetFileType(handle_) != FILE_TYPE_DISK) return nullptr;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle_, &size) || size.QuadPart <= 0) return nullptr;
     // A view takes address space: a file of more than a quarter of it is read.
     if (static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX / 4) return nullptr;
-    const size_t bytes = static_cast<size_t>(size.QuadPart);
     const HANDLE mapping = CreateFileMappingA(handle_, nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (mapping == nullptr) return nullptr;
-    std::shared_ptr<MappedFile> mapped;
-    if (bytes > Win32Mapping::kPiece) mapped = MapPieces(mapping, bytes);
-    if (mapped == nullptr) {
-      if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))
-        mapped = std::make_shared<Win32Mapping>(static_cast<const char*>(view), bytes, 1, bytes);
-    }
-    CloseHandle(mapping);  // the views keep the mapping
-    return mapped;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    CloseHandle(mapping);  // the view keeps the mapping
+    if (view == nullptr) return nullptr;
+    return std::make_shared<Win32Mapping>(static_cast<const char*>(view), static_cast<size_t>(size.QuadPart));
   }
 
  private:

@@ -311,7 +311,7 @@ class MemoryFile : public File {
  public:
   MemoryFile(std::string content, std::string name, bool mappable)
       : content_(std::move(content)), name_(std::move(name)), mappable_(mappable) {}
-  std::shared_ptr<MappedFile> Map() override {
+  std::shared_ptr<MappedFile> Map(MapUse) override {
     if (!mappable_ || content_.empty()) return nullptr;
     return std::make_shared<MemoryMapping>(content_);
   }
@@ -335,7 +335,7 @@ class MemoryFile : public File {
 }  // namespace
 
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file) {
-  if (std::shared_ptr<MappedFile> mapping = file->Map()) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
+  if (std::shared_ptr<MappedFile> mapping = file->Map(MapUse::kReadOnce)) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
   return std::make_unique<BufferedLineReader>(std::move(file));
 }
 

@@ -262,47 +262,24 @@ TEST_F(Win32Files, ReplaceMovesOverAnExistingFile) {
   EXPECT_THROW(rtl::ReplaceFileWith(Path("new.tmp"), Path("target.txt")), rtl::EFileError);
 }
 
-// A large file is mapped in views of a megabyte side by side: the bytes are
-// the file's, and a release unmaps the views wholly before its end (their
-// addresses are free again) and keeps the rest readable.
-TEST_F(Win32Files, AMappingGivesBackTheViewsBeforeAReleasedPoint) {
-  constexpr size_t kMiB = size_t{1} << 20;
-  std::string content(3 * kMiB + 12345, '\0');
-  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
-  Put(Path("large.bin"), content);
-  auto file = rtl::OpenFileRead(Path("large.bin"));
-  const std::shared_ptr<rtl::MappedFile> mapping = file->Map();
-  ASSERT_NE(mapping, nullptr);
-  const std::string_view bytes = mapping->Bytes();
-  ASSERT_EQ(bytes, content);
-  auto is_free = [](const char* at) {
-    MEMORY_BASIC_INFORMATION info;
-    return VirtualQuery(at, &info, sizeof info) == sizeof info && info.State == MEM_FREE;
-  };
-  mapping->Release(2 * kMiB - 1);  // the first view only
-  EXPECT_TRUE(is_free(bytes.data()));
-  EXPECT_TRUE(is_free(bytes.data() + kMiB - 1));
-  EXPECT_FALSE(is_free(bytes.data() + kMiB));
-  EXPECT_EQ(bytes.substr(kMiB), std::string_view(content).substr(kMiB));
-  mapping->Release(2 * kMiB);  // the second one too
-  EXPECT_TRUE(is_free(bytes.data() + 2 * kMiB - 1));
-  EXPECT_EQ(bytes.substr(2 * kMiB), std::string_view(content).substr(2 * kMiB));
-  mapping->Release(bytes.size());  // all
-  EXPECT_TRUE(is_free(bytes.data() + bytes.size() - 1));
-  file->Close();
-}
-
-// A file of a megabyte or less is one view, which a release keeps.
-TEST_F(Win32Files, ASmallMappingIsKeptWhole) {
-  std::string content(size_t{1} << 20, 'a');
+// A file whose bytes are kept is mapped; one read once is read instead, as
+// a view would keep every page read until its end.
+TEST_F(Win32Files, OnlyAFileWhoseBytesAreKeptIsMapped) {
+  std::string content(300000, 'a');
   content.back() = 'z';
-  Put(Path("small.bin"), content);
-  auto file = rtl::OpenFileRead(Path("small.bin"));
-  const std::shared_ptr<rtl::MappedFile> mapping = file->Map();
+  Put(Path("kept.bin"), content);
+  auto kept = rtl::OpenFileRead(Path("kept.bin"));
+  const std::shared_ptr<rtl::MappedFile> mapping = kept->Map(rtl::MapUse::kKept);
   ASSERT_NE(mapping, nullptr);
-  mapping->Release(content.size());
   EXPECT_EQ(mapping->Bytes(), content);
-  file->Close();
+  kept->Close();
+  EXPECT_EQ(mapping->Bytes(), content);  // valid after the close
+  auto once = rtl::OpenFileRead(Path("kept.bin"));
+  EXPECT_EQ(once->Map(rtl::MapUse::kReadOnce), nullptr);
+  std::string read(content.size(), '\0');
+  size_t got = 0;
+  for (size_t n; got < read.size() && (n = once->Read(read.data() + got, read.size() - got)) > 0;) got += n;
+  EXPECT_EQ(read.substr(0, got), content);
 }
 
 // ---------------------------------------------------------------------------
