@@ -287,10 +287,14 @@ TEST_F(Win32Files, OnlyAFileWhoseBytesAreKeptIsMapped) {
 }
 
 // The merge tool's two ways of reading: the texts of a large ANSI CSV file
-// are found where they lie in its mapping (the table keeps its lines), and
-// a text read once from start to end, as the DRC file is, is read into
-// buffers, not mapped.
+// are found where they lie in its mapping (the table keeps its lines; in a
+// code page of single bytes, as here), and a text read once from start to
+// end, as the DRC file is, is read into buffers, not mapped.
 TEST_F(Win32Files, ACsvFileStaysMappedAndATextReadOnceIsNot) {
+  struct SingleBytes {
+    SingleBytes() { rtl::SetAnsiCodePageOverride(1252); }
+    ~SingleBytes() { rtl::SetAnsiCodePageOverride(0); }
+  } single_bytes;
   Put(Path("large.csv"), "; " + std::string(70000, 'c') + "\r\nPlain,text\r\n");
   TTranslationTable table;
   LoadTranslationFile(Path("large.csv"), table);
