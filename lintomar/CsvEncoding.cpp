@@ -50,7 +50,7 @@ bool TCsvDecoder::Decode(std::string_view& line, long line_number, std::string& 
 TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_without_mark) {
   std::unique_ptr<rtl::File> file = rtl::OpenFileRead(FileName);
   // The mark is looked at where the file lies mapped, or read.
-  const std::shared_ptr<rtl::MappedFile> mapping = file->Map();
+  const std::shared_ptr<rtl::MappedFile> mapping = file->Map(rtl::MapUse::kKept);
   char mark[3];
   size_t got = 0;
   if (mapping != nullptr) {

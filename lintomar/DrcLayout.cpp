@@ -40,7 +40,7 @@ TBodyKind TDrcBody::Classify(std::string_view line, std::string_view& identifier
     return bkComment;
   }
   if (IsEndLine(line)) return bkEnd;
-  identifier = FindIdentifier(line);
+  identifier = FindIdentifier(line, *leads_);
   if (identifier.empty()) return bkBlank;
   // The identifier starts at the first byte after tabs and spaces, and
   // neither "/" nor "*" ends it or leads a double-byte character.

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "lintomar/LineBlocks.h"
+#include "platform/byte_search.h"
+#include "platform/dbcs.h"
 #include "platform/text_file.h"
 
 // First seven characters exactly "#define".
@@ -34,10 +36,10 @@ enum TBodyKind : uint8_t {
 };
 
 // Tells body lines apart, one after another, carrying an open block comment
-// from line to line.
+// from line to line. Used on the thread that made it.
 class TDrcBody {
  public:
-  explicit TDrcBody(bool in_comment = false) : in_comment_(in_comment) {}
+  explicit TDrcBody(bool in_comment = false) : in_comment_(in_comment), leads_(&rtl::LeadBytes()) {}
   // The kind of the next body line; for an entry, identifier is set to its
   // identifier (a view into line).
   TBodyKind Classify(std::string_view line, std::string_view& identifier);
@@ -46,6 +48,7 @@ class TDrcBody {
 
  private:
   bool in_comment_;
+  const rtl::LeadByteTable* leads_;  // of the thread that classifies
 };
 
 // Reads the head of a DRC text: define lines, blank lines and comments
@@ -66,9 +69,9 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
     size_t run = 0;
     long count = 0;
     for (;;) {
-      const void* nl = std::memchr(ahead.data() + run, '\n', ahead.size() - run);
+      const char* nl = rtl::FindByte(ahead.data() + run, '\n', ahead.size() - run);
       if (nl == nullptr) break;
-      const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - ahead.data());
+      const size_t end = static_cast<size_t>(nl - ahead.data());
       if (end == run || ahead[end - 1] != '\r') break;
       const std::string_view line = ahead.substr(run, end - 1 - run);
       if (!IsDefineLine(line) && !IsBlankLine(line)) break;

@@ -3,7 +3,6 @@
 // more than one processor without changing what it writes.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/byte_search.h"
 #include "platform/text_file.h"
+#include "platform/threads.h"
 
 // How a text is cut and worked on.
 struct TBlockSettings {
@@ -45,12 +46,12 @@ template <class OnLine>
 void ForEachLine(std::string_view block, OnLine on_line) {
   size_t pos = 0;
   while (pos < block.size()) {
-    const void* nl = std::memchr(block.data() + pos, '\n', block.size() - pos);
+    const char* nl = rtl::FindByte(block.data() + pos, '\n', block.size() - pos);
     if (nl == nullptr) {
       on_line(block.substr(pos));
       return;
     }
-    const size_t end = static_cast<size_t>(static_cast<const char*>(nl) - block.data());
+    const size_t end = static_cast<size_t>(nl - block.data());
     std::string_view line = block.substr(pos, end - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     on_line(line);
@@ -72,11 +73,11 @@ inline std::string_view MoveBlock(std::string& from, std::string_view block, std
 template <class StopRun>
 struct Joiner {
   std::vector<std::thread>& threads;
-  std::mutex& mutex;
+  rtl::Mutex& mutex;
   StopRun& stop_run;
   ~Joiner() {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::lock_guard<rtl::Mutex> lock(mutex);
       stop_run();
     }
     for (auto& t : threads) t.join();
@@ -90,10 +91,10 @@ void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wo
                       std::string& first_storage, std::string_view first_block) {
   const unsigned workers = settings.workers;
   // The reader, the counts and the failures are shared under mutex.
-  std::mutex mutex;
-  std::condition_variable all_done;  // every block read is finished, or the run stopped
+  rtl::Mutex mutex;
+  rtl::ConditionVariable all_done;  // every block read is finished, or the run stopped
   // turns[i]: worker i may finish the block it waits with, or the run stopped.
-  std::unique_ptr<std::condition_variable[]> turns(new std::condition_variable[workers]);
+  std::unique_ptr<rtl::ConditionVariable[]> turns(new rtl::ConditionVariable[workers]);
   constexpr size_t kNone = SIZE_MAX;
   std::vector<size_t> waiting(workers, kNone);  // the block worker i waits to finish
   size_t read = 1;      // blocks read so far, the first one included
@@ -113,7 +114,7 @@ void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wo
   auto worker = [&](unsigned self) {
     Result result;
     std::string storage;  // kept at its size from block to block
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<rtl::Mutex> lock(mutex);
     for (;;) {
       if (stop) return;
       size_t k;
@@ -180,7 +181,7 @@ void WorkersFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wo
 
   std::exception_ptr run_failure, run_read_failure;
   {
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<rtl::Mutex> lock(mutex);
     all_done.wait(lock, [&] { return stop || (input_done && finished == read); });
     run_failure = failure;
     run_read_failure = read_failure;
@@ -204,8 +205,8 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
   const size_t ring = 2 * static_cast<size_t>(settings.workers);
   std::vector<Job> jobs(ring);
   jobs[0].block = MoveBlock(first_storage, first_block, jobs[0].storage);
-  std::mutex mutex;
-  std::condition_variable work_ready, work_done;
+  rtl::Mutex mutex;
+  rtl::ConditionVariable work_ready, work_done;
   size_t read = 1;      // blocks read so far; block k is in jobs[k % ring]
   size_t taken = 0;     // blocks taken by workers
   size_t finished = 0;  // blocks finished
@@ -219,7 +220,7 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
     for (;;) {
       size_t k;
       {
-        std::unique_lock<std::mutex> lock(mutex);
+        std::unique_lock<rtl::Mutex> lock(mutex);
         work_ready.wait(lock, [&] { return stop || taken < read; });
         if (stop) return;
         k = taken++;
@@ -232,7 +233,7 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
         job.failure = std::current_exception();
       }
       {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<rtl::Mutex> lock(mutex);
         job.done = true;
       }
       work_done.notify_all();
@@ -263,7 +264,7 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
       job.done = false;
       job.failure = nullptr;
       {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<rtl::Mutex> lock(mutex);
         ++read;
       }
       work_ready.notify_one();
@@ -271,7 +272,7 @@ void CallerFinishing(rtl::LineReader& input, const TBlockSettings& settings, Wor
     if (finished == read) break;
     Job& job = jobs[finished % ring];
     {
-      std::unique_lock<std::mutex> lock(mutex);
+      std::unique_lock<rtl::Mutex> lock(mutex);
       work_done.wait(lock, [&] { return job.done; });
     }
     if (job.failure) std::rethrow_exception(job.failure);

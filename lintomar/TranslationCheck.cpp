@@ -1,11 +1,11 @@
 #include "lintomar/TranslationCheck.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "lintomar/messages.h"
+#include "platform/byte_search.h"
 #include "platform/format.h"
 #include "platform/messages.h"
 
@@ -22,8 +22,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a byte occurs in text at all. A text without the bytes that a
 // check looks at passes it, whatever the code page: most texts are passed so,
-// at the speed of memchr.
-bool Holds(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+// at the speed of a byte search.
+bool Holds(std::string_view text, char c) { return rtl::FindByte(text.data(), c, text.size()) != nullptr; }
 
 // ---- The string literal ----------------------------------------------------
 
@@ -148,9 +148,9 @@ TDirectives ScanDirectives(std::string_view text, const rtl::LeadByteTable& lead
   for (size_t i = 0; i < n;) {
     if (text[i] != '%') {
       if (!lead.any) {  // straight to the next percent sign
-        const void* at = std::memchr(text.data() + i, '%', n - i);
+        const char* at = rtl::FindByte(text.data() + i, '%', n - i);
         if (at == nullptr) break;
-        i = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+        i = static_cast<size_t>(at - text.data());
         continue;
       }
       i += CharSize(text, i, lead);
@@ -250,9 +250,9 @@ size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, s
   size_t marks = 0;
   for (size_t i = 0; i < text.size();) {
     if (text[i] != '&' && !lead.any) {  // straight to the next ampersand
-      const void* at = std::memchr(text.data() + i, '&', text.size() - i);
+      const char* at = rtl::FindByte(text.data() + i, '&', text.size() - i);
       if (at == nullptr) break;
-      i = static_cast<size_t>(static_cast<const char*>(at) - text.data());
+      i = static_cast<size_t>(at - text.data());
     }
     if (text[i] != '&' || i + 1 == text.size()) {
       i += CharSize(text, i, lead);

@@ -219,7 +219,7 @@ size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) cons
 void TTranslationTable::Rebuild(size_t slots) {
   size_t refs;  // every reference of the chunks made so far, plus one, fits
   {
-    std::lock_guard<std::mutex> lock(place_mutex_);
+    std::lock_guard<rtl::Mutex> lock(place_mutex_);
     refs = next_ref_;
   }
   unsigned ref_bits = kMinRefBits;
@@ -267,7 +267,7 @@ void TTranslationTable::NewChunk(size_t size) {
 
 uint32_t TTranslationTable::AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode) {
   if (decode_ != nullptr && decode_ != decode) throw std::logic_error("adopted lines of another kind");
-  std::lock_guard<std::mutex> lock(place_mutex_);
+  std::lock_guard<rtl::Mutex> lock(place_mutex_);
   decode_ = decode;
   const Ref first = static_cast<Ref>(next_ref_);
   // The lowest bit of a map entry tells adopted lines: their start is even,
@@ -291,7 +291,7 @@ TTranslationTable::Placement TTranslationTable::PlaceUnlocked(size_t bytes) {
 }
 
 TTranslationTable::Placement TTranslationTable::Place(size_t bytes) {
-  std::lock_guard<std::mutex> lock(place_mutex_);
+  std::lock_guard<rtl::Mutex> lock(place_mutex_);
   return PlaceUnlocked(bytes);
 }
 
@@ -328,7 +328,7 @@ void TTranslationTable::Reserve(size_t entries, size_t bytes) {
   const size_t wanted = bytes == 0 ? 0 : bytes + entries * (kShortHeader + 4);
   size_t refs;
   {
-    std::lock_guard<std::mutex> lock(place_mutex_);
+    std::lock_guard<rtl::Mutex> lock(place_mutex_);
     if (wanted > kFirstChunkSize && (chunks_.empty() || chunks_.back().owner != nullptr ||
                                      chunks_.back().bytes.size() - chunks_.back().used < wanted))
       NewChunk(wanted);
@@ -458,7 +458,7 @@ void TTranslationTable::GrowMarks(size_t refs) const {
 void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
   uint32_t* marks = marks_.load(std::memory_order_acquire);
   if (marks == nullptr) {
-    std::lock_guard<std::mutex> lock(marks_mutex_);
+    std::lock_guard<rtl::Mutex> lock(marks_mutex_);
     marks = marks_.load(std::memory_order_acquire);
     if (marks == nullptr) {
       GrowMarks(next_ref_);

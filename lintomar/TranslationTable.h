@@ -15,6 +15,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 
 namespace rtl {
 struct AnsiFoldBytes;
@@ -251,7 +252,7 @@ class TTranslationTable {
   // Chunks and map_ change under place_mutex_ only; map_ keeps its storage
   // (reserved at the first chunk for the most references), so that the
   // owner reads it while workers place.
-  std::mutex place_mutex_;
+  rtl::Mutex place_mutex_;
   std::vector<Chunk> chunks_;
   std::vector<MapEntry> map_;
   size_t next_ref_ = 0;  // the first reference after the last chunk
@@ -266,7 +267,7 @@ class TTranslationTable {
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
   mutable std::atomic<size_t> used_count_{0};
-  mutable std::mutex marks_mutex_;
+  mutable rtl::Mutex marks_mutex_;
   mutable rtl::LargeBlock marks_block_;
   mutable std::atomic<uint32_t*> marks_{nullptr};
   mutable size_t marks_refs_ = 0;

@@ -7,6 +7,7 @@
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
+#include "platform/byte_search.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/locale_compare.h"
@@ -105,22 +106,22 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
   const char* p = line.data();
   const size_t n = line.size();
   if (p[0] == '"' || p[0] == separator) return false;
-  const void* comma = std::memchr(p, separator, n);
+  const char* comma = rtl::FindByte(p, separator, n);
   if (comma == nullptr) return false;
-  const size_t id_end = static_cast<size_t>(static_cast<const char*>(comma) - p);
+  const size_t id_end = static_cast<size_t>(comma - p);
   size_t begin = id_end + 1, end;
   if (begin == n || p[begin] == separator) return false;  // no translation
   if (p[begin] == '"') {
     ++begin;
-    const void* quote = std::memchr(p + begin, '"', n - begin);
+    const char* quote = rtl::FindByte(p + begin, '"', n - begin);
     if (quote == nullptr) return false;
-    end = static_cast<size_t>(static_cast<const char*>(quote) - p);
+    end = static_cast<size_t>(quote - p);
     if (end + 1 != n && p[end + 1] != separator) return false;  // a doubled quote, or bytes after the closing one
   } else {
-    const void* next = std::memchr(p + begin, separator, n - begin);
-    end = next != nullptr ? static_cast<size_t>(static_cast<const char*>(next) - p) : n;
+    const char* next = rtl::FindByte(p + begin, separator, n - begin);
+    end = next != nullptr ? static_cast<size_t>(next - p) : n;
   }
-  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || std::memchr(p, '\0', end) != nullptr)
+  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || rtl::FindByte(p, '\0', end) != nullptr)
     return false;
   identifier = line.substr(0, id_end);
   translation = line.substr(begin, end - begin);
@@ -144,24 +145,24 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
     // A line known to hold an entry: its fields, with as few bytes looked at
     // as may be. The identifier ends at the first separator; a quoted text
     // at the next quote; another text at a separator or the end of the line.
-    const auto* comma = static_cast<const char*>(std::memchr(at, kSeparator, n));
+    const char* comma = rtl::FindByte(at, kSeparator, n);
     fields.identifier = std::string_view(at, static_cast<size_t>(comma - at));
     const char* begin = comma + 1;
     const char* stop;
     if (*begin == '"') {
       ++begin;
-      stop = static_cast<const char*>(std::memchr(begin, '"', static_cast<size_t>(end - begin)));
+      stop = rtl::FindByte(begin, '"', static_cast<size_t>(end - begin));
     } else {
-      const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+      const char* nl = rtl::FindByte(begin, '\n', static_cast<size_t>(end - begin));
       const char* line_end = nl != nullptr ? nl : end;
       if (nl != nullptr && line_end > begin && line_end[-1] == '\r') --line_end;
-      stop = static_cast<const char*>(std::memchr(begin, kSeparator, static_cast<size_t>(line_end - begin)));
+      stop = rtl::FindByte(begin, kSeparator, static_cast<size_t>(line_end - begin));
       if (stop == nullptr) stop = line_end;
     }
     fields.text = std::string_view(begin, static_cast<size_t>(stop - begin));
     return true;
   }
-  const auto* nl = static_cast<const char*>(std::memchr(at, '\n', n));
+  const char* nl = rtl::FindByte(at, '\n', n);
   std::string_view line(at, static_cast<size_t>((nl != nullptr ? nl : end) - at));
   if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   *next = nl != nullptr ? nl + 1 : end;
@@ -218,7 +219,7 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
   bool other_separators = false;
   if (hints) {
     for (const char other : kListSeparators)
-      if (other != separator && std::memchr(block.data(), other, block.size()) != nullptr) other_separators = true;
+      if (other != separator && rtl::FindByte(block.data(), other, block.size()) != nullptr) other_separators = true;
     if (!kUtf8) out.hints.NoteBytes(block);
   }
   ForEachLine(block, [&](std::string_view line) {
@@ -327,8 +328,9 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   file->Close();
 }
 
-std::string_view FindIdentifier(std::string_view line) {
-  const rtl::LeadByteTable& leads = rtl::LeadBytes();
+std::string_view FindIdentifier(std::string_view line) { return FindIdentifier(line, rtl::LeadBytes()); }
+
+std::string_view FindIdentifier(std::string_view line, const rtl::LeadByteTable& leads) {
   size_t i = 0;
   const size_t n = line.size();
   while (i < n && (line[i] == '\t' || line[i] == ' ')) ++i;

@@ -9,6 +9,7 @@
 #include "lintomar/CsvHints.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
+#include "platform/dbcs.h"
 
 // Reads the CSV file FileName (a relative name from the current folder) and
 // adds every record with a non-empty identifier (field IdColumn) and a
@@ -45,3 +46,6 @@ std::string FieldOrEmpty(const std::vector<std::string>& List, int Index);
 std::string ExtractIdentifier(std::string_view line);
 // The same identifier as the stretch of line that holds it, without a copy.
 std::string_view FindIdentifier(std::string_view line);
+// The same with the lead bytes given (rtl::LeadBytes(), asked once for many
+// lines: on Windows each asking costs a look-up of thread storage).
+std::string_view FindIdentifier(std::string_view line, const rtl::LeadByteTable& leads);

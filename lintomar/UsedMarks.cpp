@@ -14,7 +14,7 @@ void TUsedMarks::Add(const List& list) {
   }
   bool wake;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::Mutex> lock(mutex_);
     pending_.push_back(list);
     wake = waiting_;
   }
@@ -24,7 +24,7 @@ void TUsedMarks::Add(const List& list) {
 void TUsedMarks::Finish() {
   if (!thread_.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<rtl::Mutex> lock(mutex_);
     done_ = true;
   }
   ready_.notify_one();
@@ -33,7 +33,7 @@ void TUsedMarks::Finish() {
 
 void TUsedMarks::Run() {
   std::vector<List> lists;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<rtl::Mutex> lock(mutex_);
   for (;;) {
     waiting_ = true;
     ready_.wait(lock, [&] { return done_ || !pending_.empty(); });

@@ -4,12 +4,12 @@
 // only that thread writes the marks; or, without it, as they come.
 #pragma once
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "lintomar/TranslationTable.h"
+#include "platform/threads.h"
 
 class TUsedMarks {
  public:
@@ -30,8 +30,8 @@ class TUsedMarks {
   void Run();
 
   const TTranslationTable& table_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
+  rtl::Mutex mutex_;
+  rtl::ConditionVariable ready_;
   std::vector<List> pending_;
   bool waiting_ = false;  // the thread sleeps, waiting for lists
   bool done_ = false;

@@ -46,6 +46,11 @@ class MappedFile {
   virtual void Release(size_t end) = 0;
 };
 
+// How the bytes of a mapping are used: looked at anywhere for as long as it
+// lives (kKept), or read once from start to end, each stretch released when
+// done with (kReadOnce).
+enum class MapUse { kKept, kReadOnce };
+
 class File {
  public:
   virtual ~File() = default;
@@ -60,8 +65,10 @@ class File {
   virtual const std::string& Name() const = 0;
   // The whole file mapped for reading, for a file not read yet: nullptr
   // when it cannot be (not a regular file, empty, too large for the address
-  // space), and the file is then read as before.
-  virtual std::shared_ptr<MappedFile> Map() { return nullptr; }
+  // space) or when reading it costs less for that use (on Windows, a file
+  // read once: a view gives its pages back only as a whole), and the file is
+  // then read as before.
+  virtual std::shared_ptr<MappedFile> Map(MapUse) { return nullptr; }
 };
 
 // Opens an existing file for reading. With deny_write, other processes may

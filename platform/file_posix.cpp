@@ -80,7 +80,7 @@ class PosixFile : public File {
 
   const std::string& Name() const override { return name_; }
 
-  std::shared_ptr<MappedFile> Map() override {
+  std::shared_ptr<MappedFile> Map(MapUse) override {
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return nullptr;
     if (static_cast<unsigned long long>(st.st_size) > SIZE_MAX / 2) return nullptr;

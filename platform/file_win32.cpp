@@ -92,7 +92,10 @@ class Win32File : public File {
 
   const std::string& Name() const override { return name_; }
 
-  std::shared_ptr<MappedFile> Map() override {
+  std::shared_ptr<MappedFile> Map(MapUse use) override {
+    // Read once, the file is read in blocks: its view would hold every page
+    // read until the end, and reads do not cost more than the view's faults.
+    if (use == MapUse::kReadOnce) return nullptr;
     if (handle_ == INVALID_HANDLE_VALUE || handle_ == nullptr || GetFileType(handle_) != FILE_TYPE_DISK) return nullptr;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle_, &size) || size.QuadPart <= 0) return nullptr;

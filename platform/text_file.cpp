@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_search.h"
+
 namespace rtl {
 
 namespace {
@@ -46,9 +48,9 @@ class BufferedLineReader : public LineReader {
   std::string_view ReadLineView() override {
     size_t scanned = pos_;  // the bytes from pos_ to scanned hold no line feed
     for (;;) {
-      const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
+      const char* nl = FindByte(buffer_.data() + scanned, '\n', end_ - scanned);
       if (nl != nullptr) {
-        const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data()) - pos_;
+        const size_t length = static_cast<size_t>(nl - buffer_.data()) - pos_;
         std::string_view line(buffer_.data() + pos_, length);
         pos_ += length + 1;
         // "\r\n" ends the line as a whole.
@@ -85,9 +87,9 @@ class BufferedLineReader : public LineReader {
     size_t from = size == 0 ? 0 : size - 1;
     for (;;) {
       if (used > from) {
-        const void* nl = std::memchr(storage.data() + from, '\n', used - from);
+        const char* nl = FindByte(storage.data() + from, '\n', used - from);
         if (nl != nullptr) {
-          const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - storage.data()) + 1;
+          const size_t n = static_cast<size_t>(nl - storage.data()) + 1;
           const size_t rest = used - n;
           buffer_.Grow(rest, 0);
           std::memcpy(buffer_.data(), storage.data() + n, rest);
@@ -163,13 +165,13 @@ class MappedLineReader : public LineReader {
 
   std::string_view ReadLineView() override {
     const size_t n = bytes_.size() - pos_;
-    const void* nl = std::memchr(bytes_.data() + pos_, '\n', n);
+    const char* nl = FindByte(bytes_.data() + pos_, '\n', n);
     if (nl == nullptr) {  // the last line has no line end
       const std::string_view line = bytes_.substr(pos_);
       pos_ = bytes_.size();
       return line;
     }
-    const size_t length = static_cast<size_t>(static_cast<const char*>(nl) - bytes_.data()) - pos_;
+    const size_t length = static_cast<size_t>(nl - bytes_.data()) - pos_;
     std::string_view line = bytes_.substr(pos_, length);
     pos_ += length + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -189,8 +191,8 @@ class MappedLineReader : public LineReader {
     const size_t from = size == 0 ? 0 : size - 1;
     size_t length = n;
     if (from < n) {
-      const void* nl = std::memchr(bytes_.data() + pos_ + from, '\n', n - from);
-      if (nl != nullptr) length = static_cast<size_t>(static_cast<const char*>(nl) - bytes_.data()) - pos_ + 1;
+      const char* nl = FindByte(bytes_.data() + pos_ + from, '\n', n - from);
+      if (nl != nullptr) length = static_cast<size_t>(nl - bytes_.data()) - pos_ + 1;
     }
     const std::string_view block = bytes_.substr(pos_, length);
     pos_ += length;
@@ -309,7 +311,7 @@ class MemoryFile : public File {
  public:
   MemoryFile(std::string content, std::string name, bool mappable)
       : content_(std::move(content)), name_(std::move(name)), mappable_(mappable) {}
-  std::shared_ptr<MappedFile> Map() override {
+  std::shared_ptr<MappedFile> Map(MapUse) override {
     if (!mappable_ || content_.empty()) return nullptr;
     return std::make_shared<MemoryMapping>(content_);
   }
@@ -333,7 +335,7 @@ class MemoryFile : public File {
 }  // namespace
 
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file) {
-  if (std::shared_ptr<MappedFile> mapping = file->Map()) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
+  if (std::shared_ptr<MappedFile> mapping = file->Map(MapUse::kReadOnce)) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
   return std::make_unique<BufferedLineReader>(std::move(file));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/byte_search.h"
 #include "platform/dbcs.h"
 
 namespace {
@@ -27,8 +28,8 @@ class TFieldBuffer {
   }
   bool Empty() const { return count_ == 0; }
   std::string_view Text() const {
-    const void* nul = std::memchr(bytes_, '\0', count_);
-    return std::string_view(bytes_, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes_) : count_);
+    const char* nul = rtl::FindByte(bytes_, '\0', count_);
+    return std::string_view(bytes_, nul != nullptr ? static_cast<size_t>(nul - bytes_) : count_);
   }
   void Clear() { count_ = 0; }
 
@@ -78,8 +79,8 @@ const TByteClasses& ClassesFor(const TCsvDelimiters& delimiters) {
 // stop (the run may be empty).
 size_t RunEnd(std::string_view line, size_t pos, const TByteClasses& classes, uint8_t stop, int stop_byte) {
   if (stop_byte >= 0) {
-    const void* found = std::memchr(line.data() + pos, stop_byte, line.size() - pos);
-    return found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - line.data()) : line.size();
+    const char* found = rtl::FindByte(line.data() + pos, static_cast<char>(stop_byte), line.size() - pos);
+    return found != nullptr ? static_cast<size_t>(found - line.data()) : line.size();
   }
   while (pos < line.size() && (classes.of[static_cast<uint8_t>(line[pos])] & stop) == 0) ++pos;
   return pos;

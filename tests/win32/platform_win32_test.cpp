@@ -7,13 +7,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "lintomar/TranslationTable.h"
+#include "lintomar/ULintomar.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/locale_compare.h"
 #include "platform/messages.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -258,6 +264,49 @@ TEST_F(Win32Files, ReplaceMovesOverAnExistingFile) {
   EXPECT_EQ(Get(Path("target.txt")), "new content");
   EXPECT_FALSE(rtl::FileExists(Path("new.tmp")));
   EXPECT_THROW(rtl::ReplaceFileWith(Path("new.tmp"), Path("target.txt")), rtl::EFileError);
+}
+
+// A file whose bytes are kept is mapped; one read once is read instead, as
+// a view would keep every page read until its end.
+TEST_F(Win32Files, OnlyAFileWhoseBytesAreKeptIsMapped) {
+  std::string content(300000, 'a');
+  content.back() = 'z';
+  Put(Path("kept.bin"), content);
+  auto kept = rtl::OpenFileRead(Path("kept.bin"));
+  const std::shared_ptr<rtl::MappedFile> mapping = kept->Map(rtl::MapUse::kKept);
+  ASSERT_NE(mapping, nullptr);
+  EXPECT_EQ(mapping->Bytes(), content);
+  kept->Close();
+  EXPECT_EQ(mapping->Bytes(), content);  // valid after the close
+  auto once = rtl::OpenFileRead(Path("kept.bin"));
+  EXPECT_EQ(once->Map(rtl::MapUse::kReadOnce), nullptr);
+  std::string read(content.size(), '\0');
+  size_t got = 0;
+  for (size_t n; got < read.size() && (n = once->Read(read.data() + got, read.size() - got)) > 0;) got += n;
+  EXPECT_EQ(read.substr(0, got), content);
+}
+
+// The merge tool's two ways of reading: the texts of a large ANSI CSV file
+// are found where they lie in its mapping (the table keeps its lines; in a
+// code page of single bytes, as here), and a text read once from start to
+// end, as the DRC file is, is read into buffers, not mapped.
+TEST_F(Win32Files, ACsvFileStaysMappedAndATextReadOnceIsNot) {
+  struct SingleBytes {
+    SingleBytes() { rtl::SetAnsiCodePageOverride(1252); }
+    ~SingleBytes() { rtl::SetAnsiCodePageOverride(0); }
+  } single_bytes;
+  Put(Path("large.csv"), "; " + std::string(70000, 'c') + "\r\nPlain,text\r\n");
+  TTranslationTable table;
+  LoadTranslationFile(Path("large.csv"), table);
+  const std::optional<std::string_view> text = table.Find("Plain");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "text");
+  MEMORY_BASIC_INFORMATION info;
+  ASSERT_EQ(VirtualQuery(text->data(), &info, sizeof info), sizeof info);
+  EXPECT_EQ(info.Type, static_cast<DWORD>(MEM_MAPPED));
+  const auto reader = rtl::OpenTextRead(Path("large.csv"));
+  EXPECT_EQ(reader->Keep(), nullptr);
+  EXPECT_EQ(reader->ReadLineView().size(), 70002u);
 }
 
 // ---------------------------------------------------------------------------
