@@ -239,7 +239,6 @@ void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
           marks->Add(merged.used);
         }
       });
-  if (marks != nullptr) marks->Finish();
 }
 
 void TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log) {
