@@ -379,7 +379,6 @@ void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_v
   }
   ++count_;
   longest_ = std::max(longest_, identifier.size());
-  order_.clear();
   if (marks_.load(std::memory_order_relaxed) != nullptr && ref >= marks_refs_) GrowMarks(next_ref_);
   if (ref + size_t{1} > (size_t{1} << ref_bits_) - 1) {
     Rebuild(slot_count_);  // a new chunk's references need more bits; the new entry is in
