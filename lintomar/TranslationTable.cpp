@@ -363,8 +363,7 @@ void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_v
   if (IsLine(ref)) {
     // Lines of one chunk: the entries between lie in its lines.
     Run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (last != nullptr && IsLine(last->first) && map_[last->first >> kMapShift].base == map_[ref >> kMapShift].base &&
-        ref >= last->end) {
+    if (last != nullptr && IsLine(last->first) && map_[last->first >> kMapShift].base == map_[ref >> kMapShift].base) {
       last->end = ref + 1;
     } else {
       runs_.push_back(Run{ref, ref + 1});
