@@ -279,8 +279,9 @@ uint32_t TTranslationTable::AdoptLines(std::shared_ptr<const void> owner, std::s
 }
 
 TTranslationTable::Placement TTranslationTable::PlaceUnlocked(size_t bytes) {
-  if (chunks_.empty() || chunks_.back().owner != nullptr || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
-    // Records longer than a chunk get a chunk of their own, at offset 0.
+  if (chunks_.empty() || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
+    // Records longer than a chunk get a chunk of their own, at offset 0; so
+    // do records after adopted lines, whose chunk has no bytes of its own.
     const size_t grown = kFirstChunkSize << std::min<size_t>(chunks_.size(), kChunkDoublings);
     NewChunk(std::max(grown, bytes));
   }
