@@ -446,7 +446,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
 }
 
 void TTranslationTable::GrowMarks(size_t refs) const {
-  const size_t words = (refs / 4 + 31) / 32 + 1;  // a bit per 4 bytes, as MarkWord and MarkBit count
+  const size_t words = (refs / 4 + 31) / 32;  // a bit per 4 bytes, as MarkWord and MarkBit count
   rtl::LargeBlock grown(words * sizeof(uint32_t));
   if (marks_block_.data() != nullptr) std::memcpy(grown.data(), marks_block_.data(), marks_block_.size());
   marks_block_ = std::move(grown);
@@ -479,7 +479,7 @@ void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
 
 bool TTranslationTable::Marked(Ref ref) const {
   const uint32_t* marks = marks_.load(std::memory_order_acquire);
-  if (marks == nullptr || ref >= marks_refs_) return false;
+  if (marks == nullptr) return false;  // else they cover every entry added
   return (std::atomic_ref<const uint32_t>(marks[MarkWord(ref)]).load(std::memory_order_relaxed) & MarkBit(ref)) != 0;
 }
 
