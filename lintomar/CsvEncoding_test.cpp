@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "lintomar/TranslationTable.h"
 #include "lintomar/UGlobals.h"
@@ -102,6 +108,47 @@ TEST_F(CsvEncodingTest, TheMarkTellsUtf8AndIsNotPartOfTheFirstLine) {
     EXPECT_EQ(lines, c.lines) << c.content;
   }
 }
+
+#ifndef _WIN32
+// Through a pipe the file's first bytes may arrive one read at a time: the
+// mark is still told from them, and an ANSI file's first bytes, read to look
+// for it, still belong to its first line.
+TEST_F(CsvEncodingTest, ThroughAPipeTheFirstBytesCountInPieces) {
+  const struct {
+    std::vector<std::string> pieces;  // written one after another, with pauses
+    bool utf8;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"\xEF", "\xBB\xBF" "A,b\r\n"}, true, {"A,b"}},
+      {{"\xEF\xBB", "\xBF" "A"}, true, {"A"}},
+      {{"\xEF\xBB", "A"}, false, {"\xEF\xBB" "A"}},
+      {{"A", ",b\r\nC"}, false, {"A,b", "C"}},
+      {{"AB\r\nC,d"}, false, {"AB", "C,d"}},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string path = dir_ + "/pipe" + std::to_string(n++);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] {
+      std::ofstream out(path, std::ios::binary);
+      for (const std::string& piece : c.pieces) {
+        out << piece << std::flush;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const TCsvFile csv = OpenCsvFile(path, 1252);
+    EXPECT_EQ(csv.decoder.utf8, c.utf8) << c.pieces[0];
+    std::vector<std::string> lines;
+    std::string line;
+    while (!csv.reader->Eof()) {
+      csv.reader->ReadLine(line);
+      lines.push_back(line);
+    }
+    writer.join();
+    EXPECT_EQ(lines, c.lines) << c.pieces[0];
+  }
+}
+#endif
 
 TEST_F(CsvEncodingTest, Utf16FilesAreRefused) {
   for (const std::string& content : {"\xFF\xFE"s, "\xFE\xFF"s, "\xFF\xFE" "A\0,\0b\0"s, "\xFE\xFF\0A\0,\0b"s,

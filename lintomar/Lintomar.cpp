@@ -317,7 +317,6 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
           marks->Add(merged.used);
         }
       });
-  if (marks != nullptr) marks->Finish();
   return refused;
 }
 
@@ -415,7 +414,7 @@ std::vector<TUnusedTranslation> UnusedTranslations() {
   if (Translations->UsedCount() == static_cast<size_t>(Translations->Count())) return unused;
   size_t ordinal = 0;
   Translations->ForEachEntry([&](std::string_view identifier, std::string_view, bool used) {
-    if (!used && ordinal < Origins->Count()) {
+    if (!used) {
       const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
       unused.push_back(TUnusedTranslation{identifier, *origin.file, origin.line});
     }

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 void TTranslationOrigins::BeginFile(const std::string& file) {
+  // A first record that is not on the line after the last file's last
+  // record starts an anchor in Add, as any jump does.
   files_.push_back({file, count_});
-  next_line_ = 0;  // the first record of a file always starts an anchor
 }
 
 void TTranslationOrigins::Add(long line) {

@@ -8,14 +8,17 @@
 
 namespace {
 
-// Records of three files, one of them without records, with gaps of
-// comments and empty lines: every ordinal gives back its file and line.
+// Records of four files, one of them without records, with gaps of
+// comments and empty lines, a file that starts at a line before the last
+// one's end, and one that starts at the line right after it: every ordinal
+// gives back its file and line.
 TEST(TranslationOriginsTest, EveryRecordGivesItsFileAndLine) {
   const std::vector<std::pair<std::string, std::vector<long>>> files = {
       {"a.csv", {1, 2, 3, 7, 8, 10}},
       {"empty.csv", {}},
       {"b.csv", {2, 3, 4, 5}},
       {"c.csv", {1}},
+      {"d.csv", {2, 3}},
   };
   TTranslationOrigins origins;
   std::vector<std::pair<std::string, long>> expected;

@@ -279,8 +279,9 @@ uint32_t TTranslationTable::AdoptLines(std::shared_ptr<const void> owner, std::s
 }
 
 TTranslationTable::Placement TTranslationTable::PlaceUnlocked(size_t bytes) {
-  if (chunks_.empty() || chunks_.back().owner != nullptr || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
-    // Records longer than a chunk get a chunk of their own, at offset 0.
+  if (chunks_.empty() || chunks_.back().used + bytes > chunks_.back().bytes.size()) {
+    // Records longer than a chunk get a chunk of their own, at offset 0; so
+    // do records after adopted lines, whose chunk has no bytes of its own.
     const size_t grown = kFirstChunkSize << std::min<size_t>(chunks_.size(), kChunkDoublings);
     NewChunk(std::max(grown, bytes));
   }
@@ -363,8 +364,7 @@ void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_v
   if (IsLine(ref)) {
     // Lines of one chunk: the entries between lie in its lines.
     Run* last = runs_.empty() ? nullptr : &runs_.back();
-    if (last != nullptr && IsLine(last->first) && map_[last->first >> kMapShift].base == map_[ref >> kMapShift].base &&
-        ref >= last->end) {
+    if (last != nullptr && IsLine(last->first) && map_[last->first >> kMapShift].base == map_[ref >> kMapShift].base) {
       last->end = ref + 1;
     } else {
       runs_.push_back(Run{ref, ref + 1});
@@ -379,7 +379,6 @@ void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_v
   }
   ++count_;
   longest_ = std::max(longest_, identifier.size());
-  order_.clear();
   if (marks_.load(std::memory_order_relaxed) != nullptr && ref >= marks_refs_) GrowMarks(next_ref_);
   if (ref + size_t{1} > (size_t{1} << ref_bits_) - 1) {
     Rebuild(slot_count_);  // a new chunk's references need more bits; the new entry is in
@@ -447,7 +446,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
 }
 
 void TTranslationTable::GrowMarks(size_t refs) const {
-  const size_t words = (refs / 4 + 31) / 32 + 1;  // a bit per 4 bytes, as MarkWord and MarkBit count
+  const size_t words = (refs / 4 + 31) / 32;  // a bit per 4 bytes, as MarkWord and MarkBit count
   rtl::LargeBlock grown(words * sizeof(uint32_t));
   if (marks_block_.data() != nullptr) std::memcpy(grown.data(), marks_block_.data(), marks_block_.size());
   marks_block_ = std::move(grown);
@@ -480,7 +479,7 @@ void TTranslationTable::MarkUsed(const EntryRef* entries, size_t count) const {
 
 bool TTranslationTable::Marked(Ref ref) const {
   const uint32_t* marks = marks_.load(std::memory_order_acquire);
-  if (marks == nullptr || ref >= marks_refs_) return false;
+  if (marks == nullptr) return false;  // else they cover every entry added
   return (std::atomic_ref<const uint32_t>(marks[MarkWord(ref)]).load(std::memory_order_relaxed) & MarkBit(ref)) != 0;
 }
 

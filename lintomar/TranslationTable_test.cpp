@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <random>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -161,6 +162,8 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       {1252, "[[[[[[[[x", "{{{{{{{{x", false},
       {1252, "\xC4rgerABCxyzQ", "\xE4RGERabcXYZq", true},
       {1252, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
+      {1252, "ZYZZYZZYZ", "zyzzyzzyz", true},  // the last letter within the eight bytes
+      {1252, "AZBYCXDW", "azbycxdw", true},
       {932, "ABC_x", "abc_X", true},
       {932, "\xC4", "\xE4", false},            // half-width katakana, not Latin-1
       {932, "\x83\x41", "\x83\x61", false},    // second bytes are no letters
@@ -223,6 +226,145 @@ TEST(TranslationTable, FindOfAbsentIdentifiers) {
   table.Add("Unit1_SHello_Longer", "longer");
   EXPECT_EQ(table.Find("UNIT1_SHELLO_LONGER"), "longer");
   EXPECT_EQ(table.IndexOf("unit1_shello_longer"), 1);
+}
+
+// Identifiers whose hashes collide (here: are given the same hash) are told
+// apart by their folded bytes alone, a double-byte character's second byte
+// unfolded and its first byte as it is.
+TEST(TranslationTable, IdentifiersOfOneHashAreToldApart) {
+  const struct {
+    int code_page;
+    std::string a, b;
+    bool equal;
+  } cases[] = {
+      {1252, "abc", "abd", false},
+      {1252, "abc", "ABC", true},
+      {1252, "\xC4x", "\xE4X", true},
+      {932, "\x83\x41", "\x83\x61", false},  // second bytes are no letters
+      {932, "\x83\x41", "\x84\x41", false},  // first bytes differ
+      {932, "x\x83\x41", "X\x83\x41", true},
+  };
+  rtl::SetAnsiCodePageOverride(0);
+  const int system_code_page = rtl::AnsiCodePage();
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.code_page != system_code_page) continue;
+#endif
+    (void)system_code_page;
+    rtl::SetAnsiCodePageOverride(c.code_page);
+    SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
+    ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";
+    TTranslationTable table;
+    constexpr uint64_t kOneHash = 0x5EED;
+    ASSERT_TRUE(table.TryAddHashed(c.a, kOneHash, "first"));
+    EXPECT_EQ(table.TryAddHashed(c.b, kOneHash, "second"), !c.equal);
+    EXPECT_EQ(table.Count(), c.equal ? 1 : 2);
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+// Sizes on both sides of what the short record header holds (below 4095
+// bytes each), also both at 4095, whose packed sizes would be all ones.
+TEST(TranslationTable, SizesAroundTheShortHeadersLimit) {
+  const size_t sizes[] = {4094, 4095, 4096};
+  TTranslationTable table;
+  std::vector<std::pair<std::string, std::string>> entries;
+  char first = 'A';
+  for (const size_t id_size : sizes) {
+    for (const size_t text_size : sizes) {
+      std::string id(id_size, 'i'), text(text_size, 't');
+      id[0] = first++;
+      text.back() = 'e';
+      ASSERT_TRUE(table.TryAdd(id, text)) << id_size << " " << text_size;
+      entries.emplace_back(id, text);
+    }
+  }
+  ASSERT_EQ(table.Count(), static_cast<int>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(table.Find(entries[i].first) == entries[i].second);
+    EXPECT_TRUE(table.IdentifierAt(static_cast<int>(i)) == entries[i].first);
+    EXPECT_TRUE(table.TextAt(static_cast<int>(i)) == entries[i].second);
+  }
+}
+
+// The entry a lookup finds, for MarkUsed.
+TTranslationTable::EntryRef EntryOf(const TTranslationTable& table, const std::string& identifier) {
+  TTranslationTable::Lookup lookup{identifier, nullptr, 0, 0, 0, 0};
+  table.FindBatch(&lookup, 1);
+  EXPECT_NE(lookup.text, nullptr) << identifier;
+  return lookup.entry;
+}
+
+std::vector<std::string> UsedIdentifiers(const TTranslationTable& table) {
+  std::vector<std::string> used;
+  table.ForEachEntry([&](std::string_view id, std::string_view, bool is_used) {
+    if (is_used) used.emplace_back(id);
+  });
+  return used;
+}
+
+// Marks set before entries are added stay, entries added after the first
+// marks (past the arena the marks were made for) are marked too, an entry
+// marked twice counts once, and Free forgets every mark.
+TEST(TranslationTable, UsedMarksAcrossAdditionsAndFree) {
+  TTranslationTable table;
+  table.Add("First", "f");
+  const TTranslationTable::EntryRef first = EntryOf(table, "First");
+  table.MarkUsed(&first, 1);
+  // More than the first arena chunk of 256 KiB.
+  for (int i = 0; i < 4000; ++i) table.Add("Entry" + std::to_string(i), std::string(100, 'x'));
+  table.Add("Last", "l");
+  const TTranslationTable::EntryRef marks[] = {EntryOf(table, "Last"), EntryOf(table, "first")};
+  table.MarkUsed(marks, 2);
+  EXPECT_EQ(UsedIdentifiers(table), (std::vector<std::string>{"First", "Last"}));
+  EXPECT_EQ(table.UsedCount(), 2u);
+
+  table.Free();
+  EXPECT_EQ(table.UsedCount(), 0u);
+  table.Add("Again", "a");
+  EXPECT_EQ(UsedIdentifiers(table), std::vector<std::string>{});
+  const TTranslationTable::EntryRef again = EntryOf(table, "Again");
+  table.MarkUsed(&again, 1);
+  EXPECT_EQ(UsedIdentifiers(table), std::vector<std::string>{"Again"});
+  EXPECT_EQ(table.UsedCount(), 1u);
+}
+
+// Decodes lines "identifier,text\n" left where they lie (AdoptLines).
+bool DecodeTestLine(const char* at, const char* end, TTranslationTable::Fields& fields, const char** next) {
+  const std::string_view rest(at, static_cast<size_t>(end - at));
+  const std::string_view line = rest.substr(0, rest.find('\n'));
+  if (next != nullptr) *next = line.size() < rest.size() ? at + line.size() + 1 : end;
+  const size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return false;
+  fields.identifier = line.substr(0, comma);
+  fields.text = line.substr(comma + 1);
+  return true;
+}
+
+// Entries left in their lines get references of any byte offset. The first
+// lines make the slots hold references of 18 bits; an entry of the lines
+// adopted next lies at the largest reference of 18 bits, 2^18 - 1, whose
+// slot value (the reference plus one) needs a bit more, and the one after
+// it past that: both must be found.
+TEST(TranslationTable, AdoptedEntriesAtTheLimitOfTheSlotsBits) {
+  auto first = std::make_shared<std::string>(std::string(70000, '#') + "\nA,a\n");
+  auto second = std::make_shared<std::string>(std::string(131070, '#') + "\nX,x\nY,y\n");
+  TTranslationTable table;
+  const uint32_t first_ref = table.AdoptLines(first, *first, DecodeTestLine);
+  ASSERT_EQ(first_ref, 0u);
+  ASSERT_TRUE(table.TryAddPlaced(first_ref + 70001, TTranslationTable::HashOf("A"), "A"));
+  const uint32_t second_ref = table.AdoptLines(second, *second, DecodeTestLine);
+  ASSERT_EQ(second_ref, 1u << 17) << "the first lines take two map units";
+  const uint32_t x_ref = second_ref + 131071;
+  ASSERT_EQ(x_ref, (1u << 18) - 1);
+  ASSERT_TRUE(table.TryAddPlaced(x_ref, TTranslationTable::HashOf("X"), "X"));
+  EXPECT_EQ(table.Find("x"), "x");
+  ASSERT_TRUE(table.TryAddPlaced(x_ref + 4, TTranslationTable::HashOf("Y"), "Y"));
+  EXPECT_EQ(table.Find("a"), "a");
+  EXPECT_EQ(table.Find("x"), "x");
+  EXPECT_EQ(table.Find("y"), "y");
+  EXPECT_EQ(Identifiers(table), (std::vector<std::string>{"A", "X", "Y"}));
 }
 
 // Index reads between the additions: the order made for them must be made

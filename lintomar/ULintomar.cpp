@@ -359,8 +359,7 @@ std::string_view FindIdentifier(std::string_view line, const rtl::LeadByteTable&
     if (c == '\t' || c == ' ' || c == ',') break;
     ++i;
   }
-  if (i > n) i = n;  // a lead byte as the last byte is taken alone
-  return line.substr(start, i - start);
+  return line.substr(start, i - start);  // a lead byte as the last byte is taken alone
 }
 
 std::string ExtractIdentifier(std::string_view line) { return std::string(FindIdentifier(line)); }

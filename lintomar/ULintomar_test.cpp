@@ -250,9 +250,14 @@ TEST_F(LoadTranslationFileTest, WholeFiles) {
   EXPECT_EQ(Load("A,1\nB,\"x\nC,3"),
             (std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"B", "x"}, {"C", "3"}}));
   EXPECT_TRUE(Load("").empty());
-  // Only the first 1023 bytes of a field count.
+  // Only the first 1023 bytes of a field count, an identifier's too.
   EXPECT_EQ(Load("L," + std::string(2000, 'x') + ",y\r\n"),
             (std::vector<std::pair<std::string, std::string>>{{"L", std::string(1023, 'x')}}));
+  for (const size_t size : {size_t{1023}, size_t{1024}, size_t{1025}}) {
+    EXPECT_EQ(Load(std::string(size, 'I') + ",t\r\n"),
+              (std::vector<std::pair<std::string, std::string>>{{std::string(1023, 'I'), "t"}}))
+        << size;
+  }
 }
 
 TEST_F(LoadTranslationFileTest, DuplicateNamesIdentifierFileAndLine) {
@@ -396,6 +401,25 @@ TEST_F(LoadTranslationFileTest, HintsOfTheWholeFileWhateverItsBlocks) {
   rtl::SetAnsiCodePageOverride(0);
 }
 
+// Each entry's origin is its own line, in the first block and far into the
+// file.
+TEST_F(LoadTranslationFileTest, OriginsAreTheLinesOfTheRecords) {
+  const ManyLinesCsv csv = MakeManyLinesCsv(20000);
+  const std::string path = dir_ / "origins.csv";
+  WriteFile(path, csv.content);
+  TTranslationTable table;
+  TTranslationOrigins origins;
+  LoadTranslationFile(path, table, &origins);
+  size_t ordinal = 0;
+  for (size_t line = 1; line < csv.ids.size(); ++line) {
+    if (csv.ids[line].empty()) continue;
+    const TTranslationOrigins::Origin origin = origins.Of(ordinal++);
+    ASSERT_EQ(origin.line, static_cast<long>(line)) << csv.ids[line];
+    ASSERT_EQ(*origin.file, path);
+  }
+  EXPECT_EQ(ordinal, static_cast<size_t>(table.Count()));
+}
+
 TEST_F(LoadTranslationFileTest, MissingFileAndFolderFail) {
   TTranslationTable table;
   try {
@@ -421,6 +445,7 @@ TEST_F(LoadTranslationFileTest, EntriesLeftInTheirLinesAreThoseOfACopy) {
   // A long comment first: a file this large stays mapped.
   const std::string base_text = "; " + std::string(70000, 'c') + "\r\n" +
                            "Plain,text\r\n"
+                           "; a comment, with a comma\r\n"  // among entries left in their lines
                            "Quoted,\"with, comma\"\r\n"
                            "\r\n"
                            "\"QuotedId\",x\r\n"          // copied: a quoted identifier

@@ -5,7 +5,6 @@
 // whose bytes do not give it back is refused, since some iconv tables map
 // characters one way only (CP932 turns U+00A5 into the byte of "\"). No
 // //TRANSLIT, no //IGNORE. Each thread keeps its own converters.
-#include <errno.h>
 #include <iconv.h>
 
 #include <cstdint>
@@ -62,34 +61,22 @@ class Converters {
 // (EILSEQ), or one cut off at the end (EINVAL); stop is then its offset.
 bool Run(iconv_t cd, std::string_view in, std::string& out, size_t& stop) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial state
+  // Room for the longest result of these conversions, so that iconv never
+  // runs out of it: four bytes for each byte in (UTF-32 of one-byte
+  // characters), and a shift back to the initial state.
   out.resize(in.size() * 4 + 16);
   char* in_ptr = const_cast<char*>(in.data());
   size_t in_left = in.size();
-  size_t used = 0;
-  while (in_left > 0) {
-    char* out_ptr = out.data() + used;
-    size_t out_left = out.size() - used;
-    const size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-    used = static_cast<size_t>(out_ptr - out.data());
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
+  char* out_ptr = out.data();
+  size_t out_left = out.size();
+  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1)) {
     stop = in.size() - in_left;
     out.clear();
     return false;
   }
-  // Flush a converter that keeps a state (none of the code pages here do).
-  for (;;) {
-    char* out_ptr = out.data() + used;
-    size_t out_left = out.size() - used;
-    const size_t r = iconv(cd, nullptr, nullptr, &out_ptr, &out_left);
-    used = static_cast<size_t>(out_ptr - out.data());
-    if (r != static_cast<size_t>(-1) || errno != E2BIG) break;
-    out.resize(out.size() * 2);
-  }
-  out.resize(used);
+  // The shift back of a converter that keeps a state.
+  iconv(cd, nullptr, nullptr, &out_ptr, &out_left);
+  out.resize(static_cast<size_t>(out_ptr - out.data()));
   return true;
 }
 

@@ -111,6 +111,38 @@ TEST(CodePage, ACodePageWithoutConverterIsSaidSo) {
   EXPECT_EQ(Utf8ToCodePage("", 99999, out).status, CodePageConversion::kNoConverter);
 }
 
+#ifndef _WIN32
+// Characters that each come back alone but not side by side: in code page
+// 1258 a letter and a combining accent come back as one precomposed letter.
+// The text is refused, naming the first character that comes back as
+// another. (Windows keeps the two characters apart when it decodes them.)
+TEST(CodePage, RefusesCharactersThatComeBackAsAnotherSideBySide) {
+  std::string out = "old";
+  const CodePageConversion r = Utf8ToCodePage("xa\xCC\x81y", 1258, out);  // x, a, U+0301, y
+  if (r.status == CodePageConversion::kNoConverter) GTEST_SKIP() << "no converter for code page 1258 here";
+  EXPECT_EQ(r.status, CodePageConversion::kNoCharacter);
+  EXPECT_EQ(r.character, U'a');
+  EXPECT_EQ(out, "");
+}
+#endif
+
+// A code page whose bytes shift between states (930, Japanese EBCDIC: a
+// shift byte before double-byte characters): a text refused while shifted
+// leaves nothing behind, the next conversion starts unshifted.
+TEST(CodePage, AConversionStartsUnshiftedAfterARefusalInAShiftedState) {
+  std::string out;
+  if (Utf8ToCodePage("A", 930, out).status == CodePageConversion::kNoConverter)
+    GTEST_SKIP() << "no converter for code page 930 here";
+  EXPECT_EQ(Hex(out), "C1");
+  for (int round = 0; round < 2; ++round) {
+    const CodePageConversion refused = Utf8ToCodePage("\xE6\x97\xA5\xE2\x82\xAC", 930, out);  // U+65E5, then the euro sign
+    EXPECT_EQ(refused.status, CodePageConversion::kNoCharacter);
+    EXPECT_EQ(refused.character, 0x20ACu);
+    EXPECT_EQ(Utf8ToCodePage("A", 930, out).status, CodePageConversion::kDone);
+    EXPECT_EQ(Hex(out), "C1") << round;
+  }
+}
+
 // Threads that convert into different code pages at once keep their own
 // converters: every result is that of its own code page.
 TEST(CodePage, ThreadsConvertAtTheSameTime) {

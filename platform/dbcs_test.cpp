@@ -35,9 +35,21 @@ TEST(Dbcs, LeadByteRangesOfEachCodePage) {
   for (const auto& c : cases) EXPECT_EQ(LeadRanges(c.code_page), c.ranges) << "code page " << c.code_page;
 }
 
+// The table of every byte at once follows each change of the code page.
+void ExpectTableOfTheTest(int code_page) {
+  const LeadByteTable& table = LeadBytes();
+  bool any = false;
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(table.lead[b], IsDBCSLeadByte(static_cast<uint8_t>(b))) << code_page << " byte " << b;
+    any = any || table.lead[b];
+  }
+  EXPECT_EQ(table.any, any) << code_page;
+}
+
 TEST(Dbcs, OverrideSelectsTheCodePageOfTheLeadByteTest) {
   const int system = AnsiCodePage();
   SetAnsiCodePageOverride(932);
+  ExpectTableOfTheTest(932);
   EXPECT_EQ(AnsiCodePage(), 932);
   EXPECT_TRUE(IsDBCSLeadByte(0x81));
   EXPECT_TRUE(IsDBCSLeadByte(0xFC));
@@ -46,12 +58,17 @@ TEST(Dbcs, OverrideSelectsTheCodePageOfTheLeadByteTest) {
   EXPECT_FALSE(IsDBCSLeadByte('-'));
 
   SetAnsiCodePageOverride(936);
+  ExpectTableOfTheTest(936);
   EXPECT_TRUE(IsDBCSLeadByte(0xA0));
   EXPECT_TRUE(IsDBCSLeadByte(0xFE));
   EXPECT_FALSE(IsDBCSLeadByte(0xFF));
 
   SetAnsiCodePageOverride(1252);
+  ExpectTableOfTheTest(1252);
+  EXPECT_FALSE(LeadBytes().any);
   for (int b = 0; b < 256; ++b) EXPECT_FALSE(IsDBCSLeadByte(static_cast<uint8_t>(b))) << b;
+  SetAnsiCodePageOverride(932);
+  ExpectTableOfTheTest(932);
 
   SetAnsiCodePageOverride(0);
   EXPECT_EQ(AnsiCodePage(), system);

@@ -159,6 +159,35 @@ TEST(PosixFile, SameInodeOnAnotherFileSystemIsAnotherFile) {
   }
 }
 
+// A file closed twice closes its descriptor once: the second close must not
+// close the descriptor that a file opened in between was given (the same
+// number), nor may the destructor.
+TEST(PosixFile, SecondCloseLeavesAFileOpenedMeanwhileAlone) {
+  e2e::TempDir dir;
+  auto first = CreateFileWrite(dir / "first");
+  first->Close();
+  auto second = CreateFileWrite(dir / "second");
+  EXPECT_NO_THROW(first->Close());
+  first.reset();
+  EXPECT_NO_THROW(second->Write("kept", 4));
+  EXPECT_NO_THROW(second->Close());
+  EXPECT_EQ(e2e::ReadFile(dir / "second"), "kept");
+}
+
+// The size hint is the size of a regular file and 0 for anything else.
+TEST(PosixFile, SizeHintOfRegularFilesOnly) {
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "five", "12345");
+  e2e::WriteFile(dir / "empty", "");
+  e2e::MakeDirs(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    unsigned long long size;
+  } cases[] = {{dir / "five", 5}, {dir / "empty", 0}, {dir / "folder", 0}, {dir / "fifo", 0}, {dir / "missing", 0}};
+  for (const auto& c : cases) EXPECT_EQ(FileSizeHint(c.path), c.size) << c.path;
+}
+
 // Read-only is a file without any write bit: a bit for the group or the
 // others alone still makes it writable.
 TEST(PosixFile, ReadOnlyIsNoWriteBitAtAll) {

@@ -16,7 +16,8 @@ int Sign(int r) { return (r > 0) - (r < 0); }
 
 // Texts for the order properties: ASCII, letter case, the high bytes of the
 // single-byte page, double-byte pairs (valid and not), a lead byte at the
-// end, embedded NUL bytes and the empty text.
+// end, embedded NUL bytes and the empty text; and characters beside 0x60,
+// where the sort key's weights change from one byte to two.
 const std::vector<std::string>& Samples() {
   static const std::vector<std::string> samples = {
       ""s, "a"s, "A"s, "b"s, "B"s, "ab"s, "AB"s, "aB"s, "a b"s, "a-b"s, "a_b"s, "ab1"s, "ab10"s, "ab2"s,
@@ -26,6 +27,7 @@ const std::vector<std::string>& Samples() {
       "\xC0\xC9\xDE"s, "\xE0\xE9\xFE"s, "\x83\x41"s, "\x83\x61"s, "\x82\x60"s, "\x82\x81"s,
       "x\x83" "A"s, "X\x83" "A"s, "\x88\x9F"s, "\xB0\xA1"s, "\xA4\x40"s, "\x81"s, "ab\x81"s,
       "\x85\x40"s, "\xFC\xFC"s, "\xFE\x20"s, "a\0b"s, "a\0c"s, "A\0b"s, "\0"s, "a\0"s,
+      "`"s, "`z"s, "_z"s,
   };
   return samples;
 }

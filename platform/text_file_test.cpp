@@ -300,6 +300,43 @@ TEST(LineReader, BlocksGoOnAfterLinesRead) {
   }
 }
 
+// The head of a DRC text is copied in runs of the lines read ahead: a peek
+// gives whole lines only, the next ones, at least one while a line end is
+// left (also past a mapped reader's window of a megabyte), and Skip goes on
+// behind them. The last line without a line end is never peeked; it is read.
+TEST(LineReader, PeekedLinesAreWholeLinesAhead) {
+  const std::vector<TextCase> cases = {
+      {"last line without line end", "one\r\ntwo\nthree"},
+      {"line ends only", "\n\r\n\n"},
+      {"no line end", "only"},
+      {"a line longer than a megabyte", std::string((size_t{1} << 20) + 10, 'x') + "\r\nnext\r\ntail"},
+      {"a line across the reader's buffer", std::string(kReaderBuffer + 5, 'y') + "\nz"},
+  };
+  BothReaders readers;
+  for (const auto& c : cases) {
+    for (const Source source : kSources) {
+      // A peek looks back over all it holds after each read: one byte per
+      // read makes a long line cost the square of its length.
+      if (source == Source::kOneByte && c.content.size() > 1000) continue;
+      SCOPED_TRACE(std::string(c.name) + SourceName(source));
+      auto reader = readers.Open(c.content, source);
+      std::string_view rest = c.content;
+      for (size_t peeks = 0; rest.find('\n') != std::string_view::npos; ++peeks) {
+        const std::string peeked(reader->PeekLines());
+        ASSERT_FALSE(peeked.empty());
+        ASSERT_EQ(peeked.back(), '\n');
+        ASSERT_TRUE(rest.substr(0, peeked.size()) == peeked);
+        reader->Skip(peeked.size());
+        rest.remove_prefix(peeked.size());
+        ASSERT_LE(peeks, c.content.size());
+      }
+      EXPECT_EQ(reader->PeekLines(), "");
+      EXPECT_EQ(std::string(reader->ReadLineView()), std::string(rest));
+      EXPECT_TRUE(reader->Eof());
+    }
+  }
+}
+
 TEST(LineWriter, EveryLineEndsWithCrLf) {
   e2e::TempDir dir;
   const std::string path = dir / "out.txt";

@@ -308,14 +308,12 @@ std::string WinePathMapper::ToFilePath(const std::string& windows_path) const {
     i = end + 1;
   }
 
+  // Below a name that is not found nothing is found either: it keeps its
+  // spelling, and so do the names after it.
   std::string path = base;
-  bool resolving = true;
   for (const std::string& name : names) {
-    std::string found = resolving && name != ".." ? FindName(path, name) : name;
-    if (found.empty()) {
-      resolving = false;
-      found = name;
-    }
+    std::string found = name != ".." ? FindName(path, name) : name;
+    if (found.empty()) found = name;
     path += "/" + found;
   }
   return path;

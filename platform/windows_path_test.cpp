@@ -27,6 +27,7 @@ class WinePrefixTest : public ::testing::Test {
     e2e::MakeDirs(dir_ / "drive_c/Program Files/Borland/Delphi 3");
     e2e::MakeDirs(dir_ / "drive_c/proj");
     e2e::MakeDirs(dir_ / "drive_c/D\xc3\xa9lphi");
+    e2e::MakeDirs(dir_ / "drive_c/a\xc3\xb7");  // a and the division sign
     e2e::MakeDirs(dir_ / "outside");
     ASSERT_EQ(symlink("../drive_c", (dir_ / "dosdevices/c:").c_str()), 0);
     ASSERT_EQ(symlink("/", (dir_ / "dosdevices/z:").c_str()), 0);
@@ -62,6 +63,9 @@ TEST_F(WinePrefixTest, MapsDrivePathsFindingNamesIgnoringCase) {
       // ANSI names are looked up by their host (UTF-8) spelling.
       {"C:\\D\xe9lphi", "outside", "/D\xc3\xa9lphi"},
       {"C:\\D\xc9LPHI\\new", "outside", "/D\xc3\xa9lphi/new"},
+      // The multiplication sign is no capital of the division sign.
+      {"C:\\A\xd7", "outside", "/A\xc3\x97"},
+      {"C:\\A\xf7", "outside", "/a\xc3\xb7"},
   };
   SetAnsiCodePageOverride(1252);
   for (const Case& c : cases) {
@@ -95,6 +99,8 @@ TEST_F(WinePrefixTest, ExactNameIsPreferredAmongNamesDifferingInCase) {
 TEST_F(WinePrefixTest, CurrentDirectoryOutsideEveryOtherDriveIsOnZ) {
   EXPECT_EQ(Map("\\Source\\x", "outside"), dir_ / "dosdevices/z:/Source/x");
   EXPECT_EQ(Map("Sub\\x.pas", "outside"), dir_ / "outside/Sub/x.pas");
+  // Above the current directory, one folder for each "..".
+  EXPECT_EQ(Map("..\\..\\Sub", "outside"), dir_ / "outside/../../Sub");
 }
 
 // Drives nested in one another: a rooted path is on the drive whose top
@@ -131,7 +137,12 @@ TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Cannot find \"Q:\\x\": drive Q: is not defined in the Wine prefix \"" + dir_.path() + "\"");
   }
-  EXPECT_THROW(WinePathMapper("", dir_.path()).ToFilePath("C:\\x"), Exception);
+  try {
+    WinePathMapper("", dir_.path()).ToFilePath("C:\\x");
+    FAIL() << "no prefix";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Cannot find \"C:\\x\": there is no Wine prefix");
+  }
   ASSERT_EQ(unlink((dir_ / "dosdevices/z:").c_str()), 0);
   EXPECT_THROW(Map("\\Source\\x", "outside"), Exception);
   EXPECT_EQ(Map("\\Source\\x", "drive_c/proj"), C("/Source/x"));
@@ -140,6 +151,8 @@ TEST_F(WinePrefixTest, PathsThatLeadNowhereFail) {
 TEST(CodePageConversion, UnmappedCharactersBecomeQuestionMarks) {
   SetAnsiCodePageOverride(1252);
   EXPECT_EQ(UnicodeToAnsi(U"caf\u00e9 \u20ac \u0100 \U0001F600"), "caf\xe9 \x80 ? ?");
+  // C1 controls: only those of the five unassigned bytes have a byte.
+  EXPECT_EQ(UnicodeToAnsi(U"\u0080\u0081\u009f\u00a0"), "?\x81?\xa0");
   EXPECT_EQ(AnsiToUnicode("\xe9\x80\x81"), U"\u00e9\u20ac\u0081");
   SetAnsiCodePageOverride(932);
   EXPECT_EQ(UnicodeToAnsi(U"a\u3042\u0100"), "a\x82\xa0?");

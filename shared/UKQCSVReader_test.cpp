@@ -106,6 +106,16 @@ TEST_F(SplitCsvLineDbcs, PairsStayTogether) {
   });
 }
 
+// The same line and delimiters split anew after each change of the code
+// page: its lead bytes decide.
+TEST(SplitCsvLine, FollowsEachChangeOfTheCodePage) {
+  for (const int code_page : {1252, 932, 1252, 932}) {
+    rtl::SetAnsiCodePageOverride(code_page);
+    EXPECT_EQ(Split("\x81,x"), code_page == 932 ? Fields{"\x81,x"} : (Fields{"\x81", "x"})) << code_page;
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
 TEST_F(SplitCsvLineDbcs, LeadByteAtTheLimitKeepsOnlyItself) {
   const std::string head(1022, 'h');
   EXPECT_EQ(Split(head + "\x81\x40,y"), (Fields{head + "\x81", "y"}));

@@ -830,6 +830,13 @@ TEST(LintomarE2E, NativeOnly) {
       Case("usage text to a closed standard output").StdoutClosed().Exit(1),
       Case("closed standard output that nothing is written to").Files(in).Args({"de.csv", "app.drc"}).StdoutClosed()
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      // A line break in a file name would end the heading's comment line.
+      Case("line breaks in the DRC file's name are blanks in the dictionary's heading")
+          .Files({File("a\r\nb.drc", kDrc)})
+          .Args({"/x", "a\r\nb.drc"})
+          .Creates({{"a\r\nb.drc.csv", "; Untranslated entries of 'a  b.drc'\r\n" +
+                                              kDictionary.substr(kDictionaryHeading.size())},
+                    {"errordrc.txt", ""}}),
       Case("output and error log that exist as two files differing in letter case")
           .Files({File("de.csv", kCsv), File("ERRORDRC", kDrc), File("ERRORDRC.txt", "old"), File("errordrc.txt", "old")})
           .Args({"de.csv", "ERRORDRC"})

@@ -477,6 +477,18 @@ TEST(PaviskE2E, NonTextRootDirIsReportedAsAFailure) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// A value longer than the first buffer the registry is read into (256
+// bytes) is read whole.
+TEST(PaviskE2E, ALongRootDirIsReadWhole) {
+  World world;
+  world.Install();
+  const std::string root = "C:\\" + std::string(300, 'r');
+  world.SetKey({{"RootDir", root}, {"Version", "Client/Server"}});
+  const auto r = world.Run("\n\n\n");
+  EXPECT_NE(r.out.find("  Root:   \"" + root + "\"\r\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exit_code, 1);  // no installation there
+}
+
 // A failed patch: the three patch lines, the failure, the exit prompt, status 1.
 std::string FailedRun(const std::string& root, const std::string& failure) {
   return kIntroduction + Report("Client/Server", root) + Patching(root) + "Exception - " + failure + "\r\n" +
