@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_checks.h"
 #include "tests/support/process.h"
 
 #ifndef LINTOMAR_BIN
@@ -22,6 +23,7 @@
 namespace {
 
 using e2e::FileMap;
+using e2e::Printable;
 
 struct Case {
   std::string name;
@@ -35,17 +37,6 @@ struct Case {
 };
 
 std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
-
-std::string Printable(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n\n";
-    else if (c == '\t') s += "\\t";
-    else s += c;
-  }
-  return s;
-}
 
 void RunCase(const Case& c) {
   SCOPED_TRACE(c.name);
@@ -69,16 +60,7 @@ void RunCase(const Case& c) {
     EXPECT_EQ(result.err, "") << "standard error stays unused";
   }
   const FileMap actual = e2e::Snapshot(dir.path());
-  for (const auto& [name, content] : expected) {
-    const auto it = actual.find(name);
-    if (it == actual.end()) {
-      ADD_FAILURE() << "missing file " << name;
-    } else {
-      EXPECT_EQ(Printable(it->second), Printable(content)) << "file " << name;
-    }
-  }
-  for (const auto& [name, content] : actual)
-    if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name << ":\n" << Printable(content);
+  e2e::ExpectFiles(expected, actual);
 }
 
 void RunCases(const std::vector<Case>& cases) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_checks.h"
 #include "tests/support/process.h"
 
 #ifndef LINTOMAR_BIN
@@ -23,6 +24,8 @@
 #endif
 
 namespace {
+
+using e2e::Printable;
 
 namespace fs = std::filesystem;
 
@@ -115,17 +118,6 @@ bool OutputMatches(const std::string& expected, const std::string& actual) {
   }
 }
 
-std::string Printable(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n\n";
-    else if (c == '\t') s += "\\t";
-    else s += c;
-  }
-  return s;
-}
-
 void RunCase(const Case& c) {
   SCOPED_TRACE(c.name);
   const std::vector<std::string> tool = Tool();
@@ -159,16 +151,7 @@ void RunCase(const Case& c) {
   }
   const FileMap actual = Snapshot(dir);
   EXPECT_EQ(actual.size(), expected.size());
-  for (const auto& [name, content] : expected) {
-    const auto it = actual.find(name);
-    if (it == actual.end()) {
-      ADD_FAILURE() << "missing file " << name;
-    } else {
-      EXPECT_EQ(Printable(it->second), Printable(content)) << "file " << name;
-    }
-  }
-  for (const auto& [name, content] : actual)
-    if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name << ":\n" << Printable(content);
+  e2e::ExpectFiles(expected, actual);
 }
 
 void RunCases(const std::vector<Case>& cases) {

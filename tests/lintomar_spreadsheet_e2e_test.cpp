@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/file_checks.h"
 #include "tests/support/process.h"
 
 #ifndef LINTOMAR_BIN
@@ -23,6 +24,7 @@
 namespace {
 
 using e2e::FileMap;
+using e2e::Printable;
 
 struct Case {
   explicit Case(std::string n) : name(std::move(n)) {}
@@ -49,17 +51,6 @@ struct Case {
 };
 
 std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
-
-std::string Printable(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n\n";
-    else if (c == '\t') s += "\\t";
-    else s += c;
-  }
-  return s;
-}
 
 // Standard error without the lines that Wine itself may write there.
 std::string ToolsOwnLines(const std::string& err, bool under_wine) {
@@ -100,13 +91,7 @@ void RunCase(const Case& c) {
   EXPECT_EQ(Printable(ToolsOwnLines(result.err, e2e::UnderWine(tool))), Printable(c.err)) << "standard error";
   EXPECT_EQ(result.exit_code, c.exit_code);
   const FileMap actual = e2e::Snapshot(dir.path());
-  for (const auto& [name, content] : expected) {
-    const auto it = actual.find(name);
-    if (it == actual.end()) ADD_FAILURE() << "missing file " << name;
-    else EXPECT_EQ(Printable(it->second), Printable(content)) << "file " << name;
-  }
-  for (const auto& [name, content] : actual)
-    if (expected.count(name) == 0) ADD_FAILURE() << "unexpected file " << name << ":\n" << Printable(content);
+  e2e::ExpectFiles(expected, actual);
 }
 
 void RunCases(const std::vector<Case>& cases) {
