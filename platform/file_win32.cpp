@@ -177,11 +177,21 @@ HANDLE OpenToIdentify(const std::string& path) {
 
 // The file's index on its volume. The system answers it from the file
 // alone, where the volume's serial number (GetFileInformationByHandle) may
-// take a request to the volume's driver.
+// take a request to the volume's driver. NtQueryInformationFile is looked
+// up in ntdll, which every process has loaded, so that the executable
+// imports nothing more.
 bool FileIndex(HANDLE h, unsigned long long& index) {
+  using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+  static const Query query = [] {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll == nullptr
+               ? nullptr
+               : reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")));
+  }();
+  if (query == nullptr) return false;
   IO_STATUS_BLOCK io;
   LARGE_INTEGER internal;
-  if (NtQueryInformationFile(h, &io, &internal, sizeof internal, FileInternalInformation) < 0) return false;
+  if (query(h, &io, &internal, sizeof internal, FileInternalInformation) < 0) return false;
   index = static_cast<unsigned long long>(internal.QuadPart);
   return true;
 }
