@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "lintomar/UGlobals.h"
@@ -72,6 +73,47 @@ uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
   return w ^ (letters >> 2);
 }
 
+// The state of the hash, eight bytes taken at a time. Where registers have
+// 64 bits, one 64-bit state.
+struct WideHashState {
+  uint64_t h;
+  explicit WideHashState(size_t size) : h(0x9E3779B97F4A7C15ull ^ size) {}
+  void Add(uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  uint64_t Finish(uint64_t tail) const { return Mix(h ^ tail); }
+};
+
+// Where they have 32 bits, a 64-bit multiplication takes three: a 32-bit
+// state, from which the 64 bits of the hash are mixed at the end (its high
+// half gives the home slot, its low half the tag, as from the wide state).
+struct NarrowHashState {
+  uint32_t h;
+  explicit NarrowHashState(size_t size) : h(0x9E3779B9u ^ static_cast<uint32_t>(size)) {}
+  static uint32_t Mix32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    x *= 0xC2B2AE35u;
+    x ^= x >> 16;
+    return x;
+  }
+  void Add(uint64_t word) {
+    h = (h ^ static_cast<uint32_t>(word)) * 0x9E3779B1u;
+    h ^= h >> 15;
+    h = (h ^ static_cast<uint32_t>(word >> 32)) * 0x85EBCA77u;
+    h ^= h >> 13;
+  }
+  uint64_t Finish(uint64_t tail) const {
+    NarrowHashState last = *this;
+    last.Add(tail);
+    return static_cast<uint64_t>(Mix32(last.h)) << 32 | Mix32(last.h ^ 0x27D4EB2Fu);
+  }
+};
+
+using HashState = std::conditional_t<(sizeof(size_t) >= 8), WideHashState, NarrowHashState>;
+
 // A 64-bit hash of a short text with each byte mapped through fold, taken
 // eight bytes at a time; lead (kFoldLead) says whether a byte mapped to a
 // lead byte. Over a folded copy with the identity it gives the same hash.
@@ -79,7 +121,7 @@ uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
 // folded at once (kAsciiOther: byte by byte).
 template <class Fold>
 uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiFoldBytes::AsciiFold ascii) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  HashState state(text.size());
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   size_t n = text.size();
   uint32_t seen = 0;
@@ -89,9 +131,7 @@ uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiF
     if (by_words) {
       std::memcpy(&word, p, 8);
       if ((word & 0x8080808080808080ull) == 0) {
-        word = FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
+        state.Add(FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower));
         continue;
       }
       word = 0;
@@ -101,8 +141,7 @@ uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiF
       seen |= v;
       word |= static_cast<uint64_t>(v & 0xFF) << (8 * k);
     }
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
+    state.Add(word);
   }
   uint64_t tail = 0;
   for (unsigned k = 0; k < n; ++k) {
@@ -111,7 +150,7 @@ uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiF
     tail |= static_cast<uint64_t>(v & 0xFF) << (8 * k);
   }
   lead = seen & rtl::AnsiFoldBytes::kFoldLead;
-  return Mix(h ^ tail);
+  return state.Finish(tail);
 }
 
 // The hash of the folded identifier: folded byte by byte while hashed when

@@ -1,6 +1,7 @@
 // Windows files over Win32 handles. The standard streams are used as raw
 // handles, so nothing is translated: "\r\n" stays two bytes.
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 
@@ -166,24 +167,61 @@ std::unique_ptr<File> StdErrFile() {
 
 namespace {
 
-bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  // FILE_FLAG_BACKUP_SEMANTICS lets a folder be identified too; no access is
-  // asked for, so a file held open by others is identified as well.
-  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  const bool ok = GetFileInformationByHandle(h, &info) != 0;
-  CloseHandle(h);
-  return ok;
+// Opens path to be identified. FILE_FLAG_BACKUP_SEMANTICS lets a folder be
+// identified too; no access is asked for, so a file held open by others is
+// identified as well.
+HANDLE OpenToIdentify(const std::string& path) {
+  return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The file's index on its volume. The system answers it from the file
+// alone, where the volume's serial number (GetFileInformationByHandle) may
+// take a request to the volume's driver. NtQueryInformationFile is looked
+// up in ntdll, which every process has loaded, so that the executable
+// imports nothing more.
+bool FileIndex(HANDLE h, unsigned long long& index) {
+  using Query = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+  static const Query query = [] {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll == nullptr
+               ? nullptr
+               : reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")));
+  }();
+  if (query == nullptr) return false;
+  IO_STATUS_BLOCK io;
+  LARGE_INTEGER internal;
+  if (query(h, &io, &internal, sizeof internal, FileInternalInformation) < 0) return false;
+  index = static_cast<unsigned long long>(internal.QuadPart);
+  return true;
+}
+
+bool SameVolumeAndIndex(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!GetFileInformationByHandle(a, &ia) || !GetFileInformationByHandle(b, &ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION ia, ib;
-  if (!Identify(a, ia) || !Identify(b, ib)) return false;
-  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
+  const HANDLE ha = OpenToIdentify(a);
+  if (ha == INVALID_HANDLE_VALUE) return false;
+  const HANDLE hb = OpenToIdentify(b);
+  if (hb == INVALID_HANDLE_VALUE) {
+    CloseHandle(ha);
+    return false;
+  }
+  // Two indices that differ are two files; the volume is asked only when
+  // they are the same.
+  unsigned long long index_a = 0, index_b = 0;
+  const bool same = FileIndex(ha, index_a) && FileIndex(hb, index_b) && index_a != index_b
+                        ? false
+                        : SameVolumeAndIndex(ha, hb);
+  CloseHandle(hb);
+  CloseHandle(ha);
+  return same;
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -255,6 +255,14 @@ TEST_F(Win32Files, SameFileSeesThroughSpellingsOfOnePath) {
   EXPECT_TRUE(rtl::SameFile(Path("Name.txt"), Path("sub\\..\\.\\Name.txt")));
   EXPECT_FALSE(rtl::SameFile(Path("Name.txt"), Path("other.txt")));
   EXPECT_FALSE(rtl::SameFile(Path("Name.txt"), Path("missing.txt")));
+  EXPECT_FALSE(rtl::SameFile(Path("missing.txt"), Path("Name.txt")));
+  // A second name of the file (a hard link) is the file; folders are
+  // identified as files are.
+  ASSERT_TRUE(CreateHardLinkA(Path("link.txt").c_str(), Path("Name.txt").c_str(), nullptr));
+  EXPECT_TRUE(rtl::SameFile(Path("link.txt"), Path("Name.txt")));
+  EXPECT_FALSE(rtl::SameFile(Path("link.txt"), Path("other.txt")));
+  EXPECT_TRUE(rtl::SameFile(Path("sub"), Path("sub\\.")));
+  EXPECT_FALSE(rtl::SameFile(Path("sub"), Path("Name.txt")));
 }
 
 TEST_F(Win32Files, ReplaceMovesOverAnExistingFile) {
