@@ -29,6 +29,27 @@ std::vector<std::string> Identifiers(TTranslationTable& table) {
   return ids;
 }
 
+// Runs check on each case of identifiers a and b under its code page, after
+// testing that the case agrees with AnsiCompareText. On Windows the
+// comparison follows the system's code page (the override changes the
+// lead-byte test only), so there only the cases of that code page run.
+template <class Cases, class Check>
+void ForEachCaseInItsCodePage(const Cases& cases, Check check) {
+  rtl::SetAnsiCodePageOverride(0);
+  const int system_code_page = rtl::AnsiCodePage();
+  for (const auto& c : cases) {
+#ifdef _WIN32
+    if (c.code_page != system_code_page) continue;
+#endif
+    (void)system_code_page;
+    rtl::SetAnsiCodePageOverride(c.code_page);
+    SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
+    ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";
+    check(c);
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
 TEST(TranslationTable, OrderIgnoresLetterCase) {
   TTranslationTable table;
   table.Add("Unit1_SHello", "Hallo");
@@ -171,18 +192,7 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       {932, "ABCDEFGH_\x83\x41xyzXYZW", "abcdefgh_\x83\x41XYZxyzw", true},
       {932, "ABCDEFGH_\x83\x41", "abcdefgh_\x83\x61", false},
   };
-  rtl::SetAnsiCodePageOverride(0);
-  const int system_code_page = rtl::AnsiCodePage();
-  for (const auto& c : cases) {
-#ifdef _WIN32
-    // On Windows the comparison follows the system's code page; the
-    // override changes the lead-byte test only.
-    if (c.code_page != system_code_page) continue;
-#endif
-    (void)system_code_page;
-    rtl::SetAnsiCodePageOverride(c.code_page);
-    SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
-    ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";
+  ForEachCaseInItsCodePage(cases, [](const auto& c) {
     for (const bool folded_add : {false, true}) {
       TTranslationTable table;
       ASSERT_TRUE(folded_add ? TryAddFolded(table, c.a, "first") : table.TryAdd(c.a, "first"));
@@ -197,8 +207,7 @@ TEST(TranslationTable, OneEntryExactlyForTextsEqualIgnoringCase) {
       EXPECT_EQ(table.Count(), c.equal ? 1 : 2);
       EXPECT_EQ(table.Find(c.a), "first");
     }
-  }
-  rtl::SetAnsiCodePageOverride(0);
+  });
 }
 
 TEST(TranslationTable, FindOfAbsentIdentifiers) {
@@ -244,23 +253,13 @@ TEST(TranslationTable, IdentifiersOfOneHashAreToldApart) {
       {932, "\x83\x41", "\x84\x41", false},  // first bytes differ
       {932, "x\x83\x41", "X\x83\x41", true},
   };
-  rtl::SetAnsiCodePageOverride(0);
-  const int system_code_page = rtl::AnsiCodePage();
-  for (const auto& c : cases) {
-#ifdef _WIN32
-    if (c.code_page != system_code_page) continue;
-#endif
-    (void)system_code_page;
-    rtl::SetAnsiCodePageOverride(c.code_page);
-    SCOPED_TRACE(std::to_string(c.code_page) + " " + testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
-    ASSERT_EQ(rtl::AnsiCompareText(c.a, c.b) == 0, c.equal) << "the case disagrees with AnsiCompareText";
+  ForEachCaseInItsCodePage(cases, [](const auto& c) {
     TTranslationTable table;
     constexpr uint64_t kOneHash = 0x5EED;
     ASSERT_TRUE(table.TryAddHashed(c.a, kOneHash, "first"));
     EXPECT_EQ(table.TryAddHashed(c.b, kOneHash, "second"), !c.equal);
     EXPECT_EQ(table.Count(), c.equal ? 1 : 2);
-  }
-  rtl::SetAnsiCodePageOverride(0);
+  });
 }
 
 // Sizes on both sides of what the short record header holds (below 4095
