@@ -13,6 +13,7 @@
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/Statistics.h"
+#include "lintomar/TextBuffer.h"
 #include "lintomar/TranslationCheck.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/ULintomar.h"
@@ -133,7 +134,8 @@ struct TRefusal {
 
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
-  std::string output, reports;
+  TTextBuffer output;
+  std::string reports;
   TMergeCounts counts;
   // The entries that the block's lookups found, when they are to be marked
   // used: marked once the block is finished, so that a block worked again
@@ -141,7 +143,7 @@ struct TMergedBlock {
   std::vector<TTranslationTable::EntryRef> used;
   std::vector<TRefusal> refusals;
   void Clear() {
-    output.clear();
+    output.Clear();
     reports.clear();
     counts = TMergeCounts();
     used.clear();
@@ -175,8 +177,8 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
   size_t pending = 0, entries = 0;
 
   auto write_line = [&](std::string_view line) {
-    out.output.append(line);
-    out.output.append("\r\n");
+    out.output.Append(line);
+    out.output.Append("\r\n");
   };
   auto write_entry = [&](std::string_view line, const TTranslationTable::Lookup& lookup) {
     if (lookup.text == nullptr) {
@@ -208,11 +210,11 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       }
     }
     ++out.counts.translated;
-    out.output.push_back('\t');
-    out.output.append(lookup.identifier);
-    out.output.append(",\t\"");
-    out.output.append(lookup.text, lookup.text_size);
-    out.output.append("\"\r\n");
+    out.output.Append('\t');
+    out.output.Append(lookup.identifier);
+    out.output.Append(",\t\"");
+    out.output.Append(lookup.text, lookup.text_size);
+    out.output.Append("\"\r\n");
   };
   auto write_batch = [&] {
     table.FindBatch(lookups, entries);
@@ -301,7 +303,7 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
         }
       },
       [&](const TMergedBlock& merged) {
-        output.Write(merged.output);
+        output.Write(merged.output.View());
         if (error_log != nullptr) {
           if (merged.refusals.empty()) {
             error_log->Write(merged.reports);

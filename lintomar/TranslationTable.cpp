@@ -21,6 +21,7 @@
 
 #include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
+#include "platform/byte_search.h"
 #include "platform/format.h"
 #include "platform/locale_compare.h"
 #include "platform/messages.h"
@@ -85,30 +86,29 @@ struct WideHashState {
   uint64_t Finish(uint64_t tail) const { return Mix(h ^ tail); }
 };
 
-// Where they have 32 bits, a 64-bit multiplication takes three: a 32-bit
-// state, from which the 64 bits of the hash are mixed at the end (its high
-// half gives the home slot, its low half the tag, as from the wide state).
+// Where they have 32 bits, a 64-bit multiplication takes three, and one of
+// 32 by 32 bits gives all 64 bits of its product: a 32-bit state, eight
+// bytes taken with one such multiplication, its halves folded together. The
+// 64 bits of the hash come from the state's last mix: its high half gives
+// the home slot, its low half the tag, as from the wide state.
 struct NarrowHashState {
   uint32_t h;
   explicit NarrowHashState(size_t size) : h(0x9E3779B9u ^ static_cast<uint32_t>(size)) {}
-  static uint32_t Mix32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x85EBCA6Bu;
-    x ^= x >> 13;
-    x *= 0xC2B2AE35u;
-    x ^= x >> 16;
-    return x;
+  static uint32_t MulFold(uint32_t a, uint32_t b) {
+    const uint64_t product = uint64_t{a} * b;
+    return static_cast<uint32_t>(product) ^ static_cast<uint32_t>(product >> 32);
   }
   void Add(uint64_t word) {
-    h = (h ^ static_cast<uint32_t>(word)) * 0x9E3779B1u;
-    h ^= h >> 15;
-    h = (h ^ static_cast<uint32_t>(word >> 32)) * 0x85EBCA77u;
-    h ^= h >> 13;
+    h = MulFold(h ^ static_cast<uint32_t>(word) ^ 0xA0761D65u, static_cast<uint32_t>(word >> 32) ^ 0xE7037ED1u);
   }
   uint64_t Finish(uint64_t tail) const {
     NarrowHashState last = *this;
     last.Add(tail);
-    return static_cast<uint64_t>(Mix32(last.h)) << 32 | Mix32(last.h ^ 0x27D4EB2Fu);
+    uint32_t x = last.h;
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    return uint64_t{x} << 32 | static_cast<uint32_t>(x * 0xC2B2AE35u ^ (x >> 16));
   }
 };
 
@@ -144,6 +144,28 @@ uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiF
     state.Add(word);
   }
   uint64_t tail = 0;
+  if (by_words && n > 0) {
+    // The last bytes in one word too, from a load of four, two and one.
+    uint64_t word = 0;
+    unsigned at = 0;
+    if (n & 4) {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      word = v;
+      at = 4;
+    }
+    if (n & 2) {
+      uint16_t v;
+      std::memcpy(&v, p + at, 2);
+      word |= static_cast<uint64_t>(v) << (8 * at);
+      at += 2;
+    }
+    if (n & 1) word |= static_cast<uint64_t>(p[at]) << (8 * at);
+    if ((word & 0x8080808080808080ull) == 0) {
+      tail = FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower);
+      n = 0;
+    }
+  }
   for (unsigned k = 0; k < n; ++k) {
     const uint32_t v = fold(p[k]);
     seen |= v;
@@ -169,7 +191,7 @@ uint64_t HashFolded(std::string_view identifier, const rtl::AnsiFoldBytes& table
 
 // Whether two identifiers of the same size are equal once folded.
 bool EqualFolded(std::string_view a, std::string_view b, const rtl::AnsiFoldBytes& table) {
-  if (a == b) return true;  // the same bytes need no folding
+  if (rtl::SameBytes(a.data(), b.data(), a.size())) return true;  // the same bytes need no folding
   const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
   const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
   for (size_t i = 0; i < a.size(); ++i) {

@@ -339,14 +339,15 @@ std::string_view FindIdentifier(std::string_view line, const rtl::LeadByteTable&
   // The first byte is taken whatever it is, a comma included.
   i += leads.lead[static_cast<uint8_t>(line[i])] ? 2 : 1;
   if (!leads.any && std::endian::native == std::endian::little) {
-    // No double-byte characters: look for a tab, blank or comma eight bytes
-    // at a time (the lowest byte found is exact).
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = kOnes * 0x80;
-    auto zero_bytes = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, line.data() + i, 8);
-      const uint64_t found = zero_bytes(w ^ (kOnes * '\t')) | zero_bytes(w ^ (kOnes * ' ')) | zero_bytes(w ^ (kOnes * ','));
+    // No double-byte characters: look for a tab, blank or comma a word of
+    // the machine at a time (the lowest byte found is exact).
+    using Word = size_t;
+    constexpr Word kOnes = ~Word{0} / 0xFF, kHigh = kOnes * 0x80;
+    auto zero_bytes = [](Word v) { return (v - kOnes) & ~v & kHigh; };
+    for (; i + sizeof(Word) <= n; i += sizeof(Word)) {
+      Word w;
+      std::memcpy(&w, line.data() + i, sizeof(Word));
+      const Word found = zero_bytes(w ^ (kOnes * '\t')) | zero_bytes(w ^ (kOnes * ' ')) | zero_bytes(w ^ (kOnes * ','));
       if (found != 0) return line.substr(start, i + static_cast<size_t>(std::countr_zero(found)) / 8 - start);
     }
   }

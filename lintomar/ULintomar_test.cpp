@@ -69,7 +69,7 @@ TEST(ExtractIdentifier, SingleByteCodePage) {
       {"\t\x82,x", "\x82"},  // no lead bytes in this code page
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractIdentifier(c.line), c.identifier) << c.line;
-  // Long identifiers, searched eight bytes at a time: each end at each
+  // Long identifiers, searched a word at a time: each end at each
   // place, with bytes above 0x7F and bytes next to the delimiters' values.
   for (const char end : {'\t', ' ', ','}) {
     for (size_t length = 1; length <= 26; ++length) {
