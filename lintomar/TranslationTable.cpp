@@ -64,14 +64,27 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-// Eight bytes below 0x80 (in the order of a little-endian load) folded as
-// ASCII letters: to lower case, or else to upper case.
-uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t first = to_lower ? 'A' : 'a', last = to_lower ? 'Z' : 'z';
+// Bytes below 0x80, a word of them, folded as ASCII letters: to lower case,
+// or else to upper case.
+template <class Word>
+Word FoldAsciiBytes(Word w, bool to_lower) {
+  constexpr Word kOnes = ~Word{0} / 0xFF;
+  const Word first = to_lower ? 'A' : 'a', last = to_lower ? 'Z' : 'z';
   // No byte carries into the next: every byte is below 0x80.
-  const uint64_t letters = (w + kOnes * (0x80 - first)) & ~(w + kOnes * (0x80 - last - 1)) & (kOnes * 0x80);
+  const Word letters = (w + kOnes * (0x80 - first)) & ~(w + kOnes * (0x80 - last - 1)) & (kOnes * 0x80);
   return w ^ (letters >> 2);
+}
+
+// Eight bytes below 0x80 (in the order of a little-endian load) folded so:
+// where registers have 32 bits, in two halves, which need no carry between
+// them.
+uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
+  if constexpr (sizeof(size_t) >= 8) {
+    return FoldAsciiBytes<uint64_t>(w, to_lower);
+  } else {
+    return FoldAsciiBytes<uint32_t>(static_cast<uint32_t>(w), to_lower) |
+           uint64_t{FoldAsciiBytes<uint32_t>(static_cast<uint32_t>(w >> 32), to_lower)} << 32;
+  }
 }
 
 // The state of the hash, eight bytes taken at a time. Where registers have
