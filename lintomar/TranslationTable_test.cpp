@@ -262,6 +262,32 @@ TEST(TranslationTable, IdentifiersOfOneHashAreToldApart) {
   });
 }
 
+// The hash takes every byte: at every length up to three words, each byte
+// changed (to another letter, to a byte above 0x7F) gives another hash,
+// and letters in the other case the same one.
+TEST(TranslationTable, HashesTakeEveryByteAndNotTheLetterCase) {
+  for (size_t length = 1; length <= 24; ++length) {
+    std::string id;
+    for (size_t k = 0; k < length; ++k) id.push_back("aZ_3qK"[k % 6]);
+    std::string other_case = id;
+    for (char& c : other_case) {
+      const auto u = static_cast<unsigned char>(c);
+      c = static_cast<char>(std::isupper(u) ? std::tolower(u) : std::toupper(u));
+    }
+    EXPECT_EQ(TTranslationTable::HashOf(other_case), TTranslationTable::HashOf(id)) << id;
+    std::vector<uint64_t> hashes = {TTranslationTable::HashOf(id)};
+    for (size_t at = 0; at < length; ++at) {
+      for (const char changed : {'x', '\xE4'}) {
+        std::string variant = id;
+        variant[at] = changed;
+        hashes.push_back(TTranslationTable::HashOf(variant));
+      }
+    }
+    std::sort(hashes.begin(), hashes.end());
+    EXPECT_EQ(std::adjacent_find(hashes.begin(), hashes.end()), hashes.end()) << "length " << length;
+  }
+}
+
 // Sizes on both sides of what the short record header holds (below 4095
 // bytes each), also both at 4095, whose packed sizes would be all ones.
 TEST(TranslationTable, SizesAroundTheShortHeadersLimit) {
