@@ -43,6 +43,15 @@ TEST(TextBuffer, KeepsWhatWasAppendedAcrossGrowth) {
   EXPECT_EQ(buffer.View(), "");
   buffer.Append("\tId,\t\"");
   EXPECT_EQ(buffer.View(), "\tId,\t\"");
+
+  // A first piece larger than the first storage and than twice it.
+  for (const size_t size : {size_t{5000}, size_t{100000}}) {
+    TTextBuffer fresh;
+    const std::string piece(size, 'p');
+    fresh.Append(piece);
+    fresh.Append('!');
+    EXPECT_EQ(fresh.View(), piece + "!");
+  }
 }
 
 }  // namespace

@@ -288,6 +288,27 @@ TEST(TranslationTable, HashesTakeEveryByteAndNotTheLetterCase) {
   }
 }
 
+// A fold that is not the ASCII one (here a capital I that folds to a dotless
+// small i, 0xFD, as in Turkish): identifiers equal once folded have one hash
+// whatever the place of the letter, in the words and in the last bytes.
+TEST(TranslationTable, HashesFollowAFoldOtherThanAscii) {
+  rtl::AnsiFoldBytes fold;
+  for (size_t b = 0; b < fold.fold.size(); ++b)
+    fold.fold[b] = static_cast<uint16_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+  fold.fold['I'] = 0xFD;
+  fold.SetAscii();
+  ASSERT_EQ(fold.ascii, rtl::AnsiFoldBytes::kAsciiOther);
+  for (size_t length = 1; length <= 20; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string capital(length, 'k'), dotless(length, 'K');
+      capital[at] = 'I';
+      dotless[at] = '\xFD';
+      EXPECT_EQ(TTranslationTable::HashOf(capital, fold), TTranslationTable::HashOf(dotless, fold))
+          << "length " << length << " at " << at;
+    }
+  }
+}
+
 // Sizes on both sides of what the short record header holds (below 4095
 // bytes each), also both at 4095, whose packed sizes would be all ones.
 TEST(TranslationTable, SizesAroundTheShortHeadersLimit) {

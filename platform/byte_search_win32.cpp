@@ -47,7 +47,8 @@ bool SameShort(const char* a, const char* b, size_t n) {
     return v;
   };
   if (n >= 8) {
-    const __m128i diff = _mm_or_si128(_mm_xor_si128(load8(a), load8(b)), _mm_xor_si128(load8(a + n - 8), load8(b + n - 8)));
+    const __m128i diff =
+        _mm_or_si128(_mm_xor_si128(load8(a), load8(b)), _mm_xor_si128(load8(a + n - 8), load8(b + n - 8)));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
   }
   if (n >= 4) return ((load4(a) ^ load4(b)) | (load4(a + n - 4) ^ load4(b + n - 4))) == 0;
