@@ -288,23 +288,35 @@ TEST(TranslationTable, HashesTakeEveryByteAndNotTheLetterCase) {
   }
 }
 
-// A fold that is not the ASCII one (here a capital I that folds to a dotless
-// small i, 0xFD, as in Turkish): identifiers equal once folded have one hash
-// whatever the place of the letter, in the words and in the last bytes.
-TEST(TranslationTable, HashesFollowAFoldOtherThanAscii) {
-  rtl::AnsiFoldBytes fold;
-  for (size_t b = 0; b < fold.fold.size(); ++b)
-    fold.fold[b] = static_cast<uint16_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
-  fold.fold['I'] = 0xFD;
-  fold.SetAscii();
-  ASSERT_EQ(fold.ascii, rtl::AnsiFoldBytes::kAsciiOther);
-  for (size_t length = 1; length <= 20; ++length) {
-    for (size_t at = 0; at < length; ++at) {
-      std::string capital(length, 'k'), dotless(length, 'K');
-      capital[at] = 'I';
-      dotless[at] = '\xFD';
-      EXPECT_EQ(TTranslationTable::HashOf(capital, fold), TTranslationTable::HashOf(dotless, fold))
-          << "length " << length << " at " << at;
+// Identifiers equal once folded have one hash, whatever the place of the
+// letter, in the words and in the last bytes, also where the fold is not the
+// ASCII one (a capital I that folds to a dotless small i, 0xFD, as in
+// Turkish) and where a byte above 0x7F folds to an ASCII letter (0xC5 to k):
+// eight bytes folded as ASCII at once give what they give byte by byte.
+TEST(TranslationTable, HashesFollowTheFoldOfEveryByte) {
+  const struct {
+    uint8_t byte, folded;
+    rtl::AnsiFoldBytes::AsciiFold ascii;
+    char letter;  // the ASCII letter that folds as byte does
+  } cases[] = {
+      {'I', 0xFD, rtl::AnsiFoldBytes::kAsciiOther, '\xFD'},
+      {0xC5, 'k', rtl::AnsiFoldBytes::kAsciiToLower, 'K'},
+  };
+  for (const auto& c : cases) {
+    rtl::AnsiFoldBytes fold;
+    for (size_t b = 0; b < fold.fold.size(); ++b)
+      fold.fold[b] = static_cast<uint16_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+    fold.fold[c.byte] = c.folded;
+    fold.SetAscii();
+    ASSERT_EQ(fold.ascii, c.ascii);
+    for (size_t length = 1; length <= 20; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string with_byte(length, 'k'), with_letter(length, 'K');
+        with_byte[at] = static_cast<char>(c.byte);
+        with_letter[at] = c.letter;
+        EXPECT_EQ(TTranslationTable::HashOf(with_byte, fold), TTranslationTable::HashOf(with_letter, fold))
+            << int{c.byte} << ": length " << length << " at " << at;
+      }
     }
   }
 }
