@@ -2,7 +2,8 @@
 // and field they read, and the comparison of two runs of bytes, which they do
 // for every identifier they look up. Each platform's side uses its fastest
 // way: the C library's memchr and memcmp where those are fast, loops of its
-// own where the C runtime's are byte-by-byte loops.
+// own where the C runtime's go byte by byte (memchr throughout, memcmp until
+// it has aligned).
 #pragma once
 
 #include <cstddef>
