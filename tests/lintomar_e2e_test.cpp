@@ -181,6 +181,11 @@ const std::string kPrompt = "Press ENTER to exit...\r\n";
 const std::string kListing = "TRANSLATION LIST\n----------------\r\n";
 
 std::string Error(const std::string& message) { return "ERROR: " + message + "\r\n"; }
+// The warning for a DRC text whose head opens no string table: drc is
+// 'app.drc' or standard input.
+std::string NoTableWarning(const std::string& drc) {
+  return "WARNING: the DRC text of " + drc + " has no STRINGTABLE line after its defines and comments\r\n";
+}
 
 const std::string kDrc =
     "#define Unit1_SHello 65535\r\n"
@@ -300,6 +305,7 @@ TEST(LintomarE2E, Driver) {
       Case("empty DRC input: empty output and log")
           .Files({File("de.csv", kCsv), File("app.drc", "")})
           .Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
           .Creates({{"app.drc.txt", ""}, {"errordrc.txt", ""}}),
   });
 }
@@ -345,6 +351,7 @@ TEST(LintomarE2E, TableAndMerge) {
           .Files({File("t.csv", "Unit1_SHello,Hallo\r\nunit1_sBye,\"Sag \"\"ja\"\"\"\r\n")})
           .Args({"t.csv", "/d"})
           .Out(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
+          .Err(NoTableWarning("standard input"))
           .Creates({{"errordrc.txt", ""}}),
       Case("identifier found under another letter case is written as the DRC writes it")
           .Files({File("t.csv", "a,x\r\nB,y\r\n"), File("d.drc", "#define A 1\r\n" + kAbcDrc)})
@@ -422,6 +429,7 @@ TEST(LintomarE2E, LaterCompilerLayouts) {
       Case("an unclosed comment copies the rest of the file")
           .Files({File("de.csv", kCsv), File("app.drc", "/* VER150\r\n#define A 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_SHello,\t\"Hello\"\r\n")})
           .Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
           .Creates({{"app.drc.txt", "/* VER150\r\n#define A 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_SHello,\t\"Hello\"\r\n"},
                     {"errordrc.txt", ""}}),
   });
@@ -709,6 +717,7 @@ TEST(LintomarE2E, CommandLine) {
           .Files({File("a.csv", "A,x\r\n"), File("DEBUG", kAbcDrc)})
           .Args({"a.csv", "DEBUG"})
           .Out(kListing + "A, \"x\"\r\n" + kPrompt)
+          .Err(NoTableWarning("standard input"))
           .Creates({{"errordrc.txt", ""}}),
   });
 }
