@@ -576,6 +576,51 @@ TEST(LintomarE2E, DictionaryRoundTrip) {
   }
 }
 
+// Entries that a CSV file gives back only when written with care. In code
+// page 932 the loader takes the byte after a lead byte as its second, a
+// double quote too: such a quote is not doubled, and a last lead byte of a
+// quoted text follows the closing quote. A NUL byte ends a field in every
+// code page: that entry is left out with its reason.
+TEST(LintomarE2E, DictionaryOfDoubleByteQuotesAndNulBytes) {
+  const std::string nul_entry = std::string("\tA_SNul,\t\"a\0b\"", 14);
+  const std::string drc = "STRINGTABLE\r\nBEGIN\r\n"
+                          "\tA_SQuote,\t\"a\x88\"b\"\r\n" +
+                          nul_entry + "\r\n"
+                          "\tA_SLast,\t\"x,\x88\"\r\n"
+                          "\tA_SPlain,\t\"\x83\x5C\"\r\n"
+                          "END\r\n";
+  const std::string left_out =
+      "Left out of the dictionary: A_SNul at line 4: the line holds a NUL byte, where a field read from a CSV file "
+      "ends\r\n";
+  const std::string japanese = "; Untranslated entries of 'app.drc'\r\n"
+                               "A_SQuote,\"a\x88\"b\"\r\n"
+                               "A_SLast,\"x,\"\x88\r\n"
+                               "A_SPlain,\x83\x5C\r\n";
+  const std::string western = "; Untranslated entries of 'app.drc'\r\n"
+                              "A_SQuote,\"a\x88\"\"b\"\r\n"
+                              "A_SLast,\"x,\x88\"\r\n"
+                              "A_SPlain,\x83\x5C\r\n";
+  const std::string merged_log = "No translation for " + nul_entry.substr(1) + "\r\n";
+  RunCases({
+      Case("/x in code page 932").Files({File("app.drc", drc)}).Args({"/x", "/s", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out("3 dictionary entries, 1 left out\r\n")
+          .Creates({{"app.drc.csv", japanese}, {"errordrc.txt", left_out}}),
+      Case("merged back in code page 932: every line byte for byte")
+          .Files({File("app.drc.csv", japanese), File("app.drc", drc)}).Args({"/s", "app.drc.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out("4 entries, 3 translated, 1 untranslated, 0 translations unused\r\n")
+          .Creates({{"app.drc.txt", drc}, {"errordrc.txt", merged_log}}),
+      Case("/x in a single-byte code page").Files({File("app.drc", drc)}).Args({"/x", "/s", "app.drc"})
+          .Out("3 dictionary entries, 1 left out\r\n")
+          .Creates({{"app.drc.csv", western}, {"errordrc.txt", left_out}}),
+      Case("merged back in a single-byte code page")
+          .Files({File("app.drc.csv", western), File("app.drc", drc)}).Args({"/s", "app.drc.csv", "app.drc"})
+          .Out("4 entries, 3 translated, 1 untranslated, 0 translations unused\r\n")
+          .Creates({{"app.drc.txt", drc}, {"errordrc.txt", merged_log}}),
+  });
+}
+
 // ---- Statistics (/s) ---------------------------------------------------------
 
 TEST(LintomarE2E, Statistics) {
