@@ -63,7 +63,7 @@ TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead
       }
     }
     if (i + size <= text.size()) return false;
-    slip(lsLeadByteAtEnd, character);
+    slip(lsLeadByteAtEnd, 0);
     return true;
   };
   long character = 0;
@@ -71,7 +71,7 @@ TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead
     ++character;
     const char c = text[i];
     if (c == '\\') {
-      if (i + 1 == text.size()) return slip(lsBackslashAtEnd, character);
+      if (i + 1 == text.size()) return slip(lsBackslashAtEnd, 0);
       // The escape and the character after it.
       const size_t size = CharSize(text, i + 1, lead);
       ++character;
