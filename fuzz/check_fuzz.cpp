@@ -5,7 +5,8 @@
 //
 // Properties: no crash and no read past either text (each lies in a buffer of
 // exactly its size); the same outcome twice; what the outcome holds is made
-// of the texts' own pieces (no more than twice their bytes); without an
+// of the texts' own pieces (no more than twice their bytes), a control byte
+// named is one of the translation's; without an
 // original only the string literal fails; a translation equal to its
 // original never fails the directives or the accelerators; a refusal has
 // its report line. The entry text of the whole input read as a line lies
@@ -36,8 +37,8 @@ struct Exact {
 };
 
 bool SameOutcome(const TCheckOutcome& a, const TCheckOutcome& b) {
-  return a.failure == b.failure && a.slip == b.slip && a.character == b.character && a.original == b.original &&
-         a.translation == b.translation && a.stray == b.stray;
+  return a.failure == b.failure && a.slip == b.slip && a.character == b.character && a.byte == b.byte &&
+         a.original == b.original && a.translation == b.translation && a.stray == b.stray;
 }
 
 }  // namespace
@@ -62,6 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK((outcome.failure == cfLiteral) == (outcome.slip != lsNone));
   FUZZ_CHECK(outcome.character >= 0 && static_cast<size_t>(outcome.character) <= translation.size);
   if (absent) FUZZ_CHECK(outcome.failure == cfNone || outcome.failure == cfLiteral);
+  // A control byte named is one of the translation's; a cut-off lead byte is
+  // its last byte.
+  if (outcome.slip == lsControlByte)
+    FUZZ_CHECK(outcome.byte < 0x20 && outcome.byte != '\t' &&
+               translation.View().find(static_cast<char>(outcome.byte)) != std::string_view::npos);
+  if (outcome.slip == lsLeadByteAtEnd)
+    FUZZ_CHECK(translation.size != 0 && lead.lead[static_cast<uint8_t>(translation.View().back())]);
   if (outcome.failure != cfNone) FUZZ_CHECK(!RefusalText("X", outcome).empty());
 
   const TCheckOutcome same = CheckTranslation(original.View(), original.View(), lead);

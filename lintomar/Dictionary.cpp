@@ -5,10 +5,30 @@
 #include "lintomar/DrcLayout.h"
 #include "lintomar/TranslationCheck.h"
 #include "lintomar/messages.h"
+#include "platform/byte_search.h"
 #include "platform/codepage.h"
 #include "platform/dbcs.h"
 #include "platform/format.h"
 #include "platform/messages.h"
+
+namespace {
+
+// Whether the last character of text is a lead byte without its second.
+bool EndsInLeadByte(std::string_view text, const rtl::LeadByteTable& lead) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!lead.lead[static_cast<uint8_t>(text[i])]) {
+      ++i;
+    } else if (i + 1 == text.size()) {
+      return true;
+    } else {
+      i += 2;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view identifier, std::string_view& text) {
   // "\t" identifier ",\t\"" text "\"", and nothing else.
@@ -21,6 +41,7 @@ TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view id
   if (identifier.size() > kMaxDictionaryField) return dcIdentifierTooLong;
   if (text.empty()) return dcEmptyText;
   if (text.size() > kMaxDictionaryField) return dcTextTooLong;
+  if (rtl::FindByte(line.data(), '\0', line.size()) != nullptr) return dcNulByte;
   return dcFits;
 }
 
@@ -32,12 +53,26 @@ void AppendCsvField(std::string& out, std::string_view field, bool leading, char
     out.append(field);
     return;
   }
+  // The loader takes the byte after a lead byte as its second, a double
+  // quote too, so such a quote stands once. A lead byte at the end would
+  // take the closing quote: it comes after that quote, where the loader
+  // takes a byte as it is.
+  const rtl::LeadByteTable& lead = rtl::LeadBytes();
+  const bool lead_at_end = lead.any && EndsInLeadByte(field, lead);
+  const std::string_view quoted = lead_at_end ? field.substr(0, field.size() - 1) : field;
   out.push_back('"');
-  for (const char c : field) {
+  for (size_t i = 0; i < quoted.size(); ++i) {
+    const char c = quoted[i];
+    if (lead.lead[static_cast<uint8_t>(c)]) {
+      out.push_back(c);
+      out.push_back(quoted[++i]);
+      continue;
+    }
     if (c == '"') out.push_back('"');
     out.push_back(c);
   }
   out.push_back('"');
+  if (lead_at_end) out.push_back(field.back());
 }
 
 namespace {
@@ -122,6 +157,7 @@ LintomarMessage ReasonOf(TDictionaryCheck check) {
     case dcEmptyText: return SEmptyText;
     case dcTextTooLong: return STextTooLong;
     case dcNoUtf8: return SNoUtf8;
+    case dcNulByte: return SNulByte;
     default: return SIdentifierTooLong;
   }
 }
@@ -144,10 +180,10 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
     dictionary.WriteLine(heading);
   }
   long lines_before = 0;  // lines of the head and of the blocks already finished
-  ReadDrcHead(
+  TDictionaryCounts counts;
+  counts.string_table = ReadDrcHead(
       input, [&](std::string_view) { ++lines_before; }, [&](std::string_view, long count) { lines_before += count; });
 
-  TDictionaryCounts counts;
   TTranslationTable seen;  // identifiers already met, compared as the table compares
   TEntryOrigins refused_origins(table, origins);
   const rtl::LeadByteTable& lead = rtl::LeadBytes();

@@ -21,20 +21,26 @@ enum TDictionaryCheck : uint8_t {
   dcTextTooLong,        // a field keeps at most 1023 bytes
   dcIdentifierTooLong,
   dcNoUtf8,             // a UTF-8 dictionary: the line does not convert to UTF-8 and back as it is
+  dcNulByte,            // a field read from a CSV file ends at its first NUL byte
 };
 
 // The longest field the loader keeps.
 constexpr size_t kMaxDictionaryField = 1023;
 
 // Checks line, an entry line whose identifier is given (a view into line);
-// for dcFits and the too-long and empty kinds, text is set to the bytes
-// between the double quotes.
+// for dcFits, the too-long and empty kinds and dcNulByte, text is set to the
+// bytes between the double quotes.
 TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view identifier, std::string_view& text);
 
 // Appends field as the loader reads it back from lines split at separator:
 // in double quotes, with every double quote doubled, when it holds the
 // separator or a double quote, starts with a double quote, or (leading: the
-// line's first field) starts with ';'.
+// line's first field) starts with ';'. Characters are those of the ANSI code
+// page in force, as the loader reads them: a double quote that is the second
+// byte of a double-byte character is not doubled, and a lead byte that ends
+// a quoted field follows its closing quote. (A field that ends in a lead
+// byte is written without quotes when it needs none: then it must be the
+// line's last field.)
 void AppendCsvField(std::string& out, std::string_view field, bool leading, char separator = ',');
 
 // How the dictionary is written: its list separator, and whether it is
@@ -50,6 +56,7 @@ struct TDictionaryCounts {
   long written = 0;
   long left_out = 0;
   long refused = 0;  // entries there because the checks refuse their translation
+  bool string_table = true;  // whether the head opens a string table (ReadDrcHead)
 };
 
 // Writes to dictionary a heading comment that names the DRC text (drc_name,

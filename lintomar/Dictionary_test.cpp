@@ -46,6 +46,10 @@ TEST(DictionaryTest, CheckEntry) {
       {"\tA, \"x\"", dcNotEntryForm, ""},
       {"\tA,\"x\"", dcNotEntryForm, ""},
       {"\tA ,\t\"x\"", dcNotEntryForm, ""},
+      // A field read from a CSV file ends at a NUL byte.
+      {std::string("\tA,\t\"a\0b\"", 9), dcNulByte, std::string("a\0b", 3)},
+      {std::string("\tA,\t\"\0\"", 7), dcNulByte, std::string("\0", 1)},
+      {std::string("\tA\0B,\t\"x\"", 9), dcNulByte, "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));
@@ -90,6 +94,46 @@ TEST(DictionaryTest, CsvFieldQuotedOnlyWhereTheLoaderNeedsIt) {
     AppendCsvField(out, c.field, c.leading, c.separator);
     EXPECT_EQ(out, c.csv);
   }
+}
+
+// In code page 932 the loader takes the byte after a lead byte as its second,
+// whatever it is: each field is written so that it reads back as it is.
+TEST(DictionaryTest, CsvFieldOfDoubleByteCharactersReadsBack) {
+  rtl::SetAnsiCodePageOverride(932);
+  const struct {
+    std::string field;
+    char separator;
+    std::string csv;
+  } cases[] = {
+      {"a\x88\"b", ',', "\"a\x88\"b\""},             // the quote is the second byte: not doubled
+      {"\x88\"", ',', "\"\x88\"\""},
+      {"\x88\"\"x", ',', "\"\x88\"\"\"x\""},      // the second quote is one: doubled
+      {"\x88,\"", ',', "\"\x88,\"\"\""},
+      {"x,\x88", ',', "\"x,\"\x88"},               // a last lead byte after the closing quote
+      {"\"\x88", ';', "\"\"\"\"\x88"},
+      {"\x83\x5C,\x88\x88", ',', "\"\x83\x5C,\x88\x88\""},  // 0x88 0x88 is one character
+      {"a\x88", ',', "a\x88"},                      // no quotes needed: as it is
+      {"\x83\x5C;x", ';', "\"\x83\x5C;x\""},
+      {"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::string out;
+    AppendCsvField(out, c.field, false, c.separator);
+    EXPECT_EQ(out, c.csv);
+    std::vector<std::string> fields;
+    std::string line = "A";
+    line.push_back(c.separator);
+    line.append(out);
+    CsvLineToStrings(line, fields, c.separator);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1], c.field);
+  }
+  rtl::SetAnsiCodePageOverride(1252);
+  std::string single;
+  AppendCsvField(single, "a\x88\"b", false, ',');
+  EXPECT_EQ(single, "\"a\x88\"\"b\"") << "in a single-byte code page every quote is doubled";
+  rtl::SetAnsiCodePageOverride(0);
 }
 
 class ExtractDictionaryTest : public ::testing::Test {
@@ -292,5 +336,51 @@ TEST_F(ExtractDictionaryTest, Utf8LeavesOutWhatDoesNotComeBack) {
   EXPECT_EQ(counts.left_out, 2);
 }
 
-}  // namespace
+// Entries that a CSV file cannot give back unless written with care: in code
+// page 932 a double quote as the second byte of a double-byte character, and
+// a last lead byte in a quoted text, come back byte for byte; a NUL byte ends
+// a field in any code page, so such an entry is left out with its reason.
+TEST_F(ExtractDictionaryTest, DoubleByteQuotesComeBackAndNulBytesStayOut) {
+  const std::string nul_line = std::string("\tB,\t\"a\0b\"\r\n", 11);
+  const std::string drc = "STRINGTABLE\r\nBEGIN\r\n"
+                          "\tA,\t\"a\x88\"b\"\r\n" +
+                          nul_line +
+                          "\tC,\t\"x,\x88\"\r\n"
+                          "\tD,\t\"\x81\"\"\"\r\n"
+                          "END\r\n";
+  for (const int code_page : {932, 1252}) {
+    SCOPED_TRACE(code_page);
+    rtl::SetAnsiCodePageOverride(code_page);
+    Translations->Free();
+    rtl::StringLineReader input(drc);
+    rtl::StringLineWriter dictionary, log;
+    const TDictionaryCounts counts =
+        ExtractDictionary(input, dictionary, &log, "'app.drc'", *Translations, DefaultBlockSettings());
+    if (code_page == 932) {
+      EXPECT_EQ(dictionary.Content(), "; Untranslated entries of 'app.drc'\r\n"
+                                      "A,\"a\x88\"b\"\r\n"
+                                      "C,\"x,\"\x88\r\n"
+                                      "D,\"\x81\"\"\"\"\r\n");
+    } else {
+      EXPECT_EQ(dictionary.Content(), "; Untranslated entries of 'app.drc'\r\n"
+                                      "A,\"a\x88\"\"b\"\r\n"
+                                      "C,\"x,\x88\"\r\n"
+                                      "D,\"\x81\"\"\"\"\"\r\n");
+    }
+    EXPECT_EQ(log.Content(), "Left out of the dictionary: B at line 4: the line holds a NUL byte, where a field "
+                             "read from a CSV file ends\r\n");
+    EXPECT_EQ(counts.written, 3);
+    EXPECT_EQ(counts.left_out, 1);
 
+    const ScratchFile csv(dictionary.Content());
+    LoadTranslationFile(csv.path(), *Translations);
+    EXPECT_EQ(Translations->Count(), 3);
+    rtl::StringLineReader again(drc);
+    rtl::StringLineWriter merged, reports;
+    TranslateDrc(again, merged, &reports);
+    EXPECT_EQ(merged.Content(), drc);
+    EXPECT_EQ(reports.Content(), "No translation for " + nul_line.substr(1));
+  }
+}
+
+}  // namespace

@@ -16,6 +16,17 @@ bool IsEndLine(std::string_view line) {
 // stands inside a double-byte character and a byte search is enough.
 bool HoldsCommentEnd(std::string_view line) { return line.find("*/") != std::string_view::npos; }
 
+bool IsStringTableLine(std::string_view line) {
+  constexpr std::string_view kWord = "STRINGTABLE";
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos || line.size() - start < kWord.size()) return false;
+  for (size_t i = 0; i < kWord.size(); ++i) {
+    const char c = line[start + i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != kWord[i]) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // The comment a line opens whose first byte after tabs and spaces is at

@@ -20,6 +20,8 @@ bool IsBlankLine(std::string_view line);
 bool IsEndLine(std::string_view line);
 // Whether the line holds "*/", the end of a block comment.
 bool HoldsCommentEnd(std::string_view line);
+// "STRINGTABLE" in any letter case after tabs and spaces, whatever follows.
+bool IsStringTableLine(std::string_view line);
 
 // How a line opens a comment: its first characters after tabs and spaces
 // are "/*" or "//". A "/*" comment stays open unless the rest of the line
@@ -59,8 +61,11 @@ class TDrcBody {
 // Runs of define and blank lines that end in "\r\n", as the reader has
 // them read ahead, go to copy_lines(lines, count) instead: count whole
 // lines with their line ends, bytes that copy would have written.
+// Returns whether the head opens a string table: false when the input ends
+// before the header lines, or when neither of them is a STRINGTABLE line
+// (a line such as LANGUAGE may come before it).
 template <class Copy, class CopyLines>
-void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
+bool ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
   // The run of define and blank lines at the start of what is read ahead;
   // false when there is none.
   auto copy_run = [&] {
@@ -87,7 +92,7 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
   for (;;) {
     while (copy_run()) {
     }
-    if (input.Eof()) return;
+    if (input.Eof()) return false;
     std::string_view line = input.ReadLineView();
     copy(line);
     if (IsDefineLine(line) || IsBlankLine(line)) continue;
@@ -101,15 +106,17 @@ void ReadDrcHead(rtl::LineReader& input, Copy copy, CopyLines copy_lines) {
       }
       continue;
     }
-    copy(input.ReadLineView());
-    return;
+    const bool table = IsStringTableLine(line);
+    line = input.ReadLineView();
+    copy(line);
+    return table || IsStringTableLine(line);
   }
 }
 
 // The same with each line of a run given to copy, without its line end.
 template <class Copy>
-void ReadDrcHead(rtl::LineReader& input, Copy copy) {
-  ReadDrcHead(input, copy, [&](std::string_view lines, long) {
+bool ReadDrcHead(rtl::LineReader& input, Copy copy) {
+  return ReadDrcHead(input, copy, [&](std::string_view lines, long) {
     ForEachLine(lines, [&](std::string_view line) { copy(line); });
   });
 }

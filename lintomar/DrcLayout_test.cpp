@@ -76,4 +76,38 @@ TEST(DrcLayoutTest, HeadStopsAfterTheTwoHeaderLines) {
   }
 }
 
+TEST(DrcLayoutTest, StringTableLine) {
+  for (const char* line : {"STRINGTABLE", "stringtable", "StringTable DISCARDABLE", "\t STRINGTABLE", "STRINGTABLEX"})
+    EXPECT_TRUE(IsStringTableLine(line)) << line;
+  for (const char* line : {"", "  ", "STRINGTABL", "STRING TABLE", "BEGIN", "// STRINGTABLE", "\xEF\xBB\xBFSTRINGTABLE"})
+    EXPECT_FALSE(IsStringTableLine(line)) << line;
+}
+
+// Whether the head opens a string table: one of its two header lines is a
+// STRINGTABLE line; the lines copied are the same either way.
+TEST(DrcLayoutTest, HeadTellsWhetherItOpensATable) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool table;
+  } cases[] = {
+      {"defines, STRINGTABLE, BEGIN", "#define A 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\"\r\nEND\r\n", true},
+      {"a comment block first", "/* x\r\n*/\r\n// y\r\nstringtable\r\nbegin\r\n", true},
+      {"LANGUAGE before STRINGTABLE", "LANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n", true},
+      {"STRINGTABLE as the last line", "#define A 1\r\nSTRINGTABLE", true},
+      {"empty", "", false},
+      {"only defines", "#define A 1\r\n#define B 2\r\n", false},
+      {"only blank lines and comments", "\r\n// x\r\n/* y */\r\n  \r\n", false},
+      {"a comment open to the end", "#define A 1\r\n/* x\r\nSTRINGTABLE\r\nBEGIN\r\n", false},
+      {"no STRINGTABLE line", "unit Main;\r\ninterface\r\nuses x;\r\n", false},
+      {"BEGIN without STRINGTABLE", "#define A 1\r\nBEGIN\r\n\tA,\t\"x\"\r\nEND\r\n", false},
+      {"STRINGTABLE only after the header lines", "A\r\nB\r\nSTRINGTABLE\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtl::StringLineReader input(c.text);
+    EXPECT_EQ(ReadDrcHead(input, [](std::string_view) {}), c.table);
+  }
+}
+
 }  // namespace

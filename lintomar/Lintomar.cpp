@@ -8,6 +8,7 @@
 
 #include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
+#include "lintomar/DrcInput.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
 #include "lintomar/HelpRequest.h"
@@ -275,10 +276,11 @@ void WriteReports(rtl::LineWriter& error_log, std::string_view reports, const st
 }  // namespace
 
 long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
-                  const TBlockSettings& settings, TMergeCounts* counts) {
-  ReadDrcHead(
+                  const TBlockSettings& settings, TMergeCounts* counts, bool* string_table) {
+  const bool opens_table = ReadDrcHead(
       input, [&](std::string_view line) { output.WriteLine(line); },
       [&](std::string_view lines, long) { output.Write(lines); });
+  if (string_table != nullptr) *string_table = opens_table;
   // Body, in blocks merged side by side and written in order.
   const std::vector<std::string> report_pieces = rtl::SplitFormat(rtl::LoadResString(SNoTranslationFor));
   const std::vector<std::string>* reports = error_log != nullptr ? &report_pieces : nullptr;
@@ -469,6 +471,7 @@ long MergeFiles() {
   TMergeCounts merge_counts;
   TDictionaryCounts dictionary_counts;
   long refused = 0;
+  bool string_table = true;
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
@@ -477,6 +480,7 @@ long MergeFiles() {
       texts.input_file = rtl::OpenTextRead(DrcFileName);
       texts.input = texts.input_file.get();
     }
+    RefuseMarkedDrcText(*texts.input, DrcDisplayName());
     PreparedOutputs prepared;
     if (!OutputFileName.empty()) prepared.Add(OutputFileName);
     prepared.Add(kErrorLogName);
@@ -493,15 +497,17 @@ long MergeFiles() {
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
                                             *Translations, DefaultBlockSettings(), format, CheckMode, Origins.get());
       refused = dictionary_counts.refused;
+      string_table = dictionary_counts.string_table;
     } else {
       refused = TranslateDrc(*texts.input, *texts.output, texts.error_log.get(), DefaultBlockSettings(),
-                             StatsMode ? &merge_counts : nullptr);
+                             StatsMode ? &merge_counts : nullptr, &string_table);
     }
   } catch (...) {
     texts.CloseAll(false);
     throw;
   }
   texts.CloseAll(true);
+  WarnAboutDrcText(string_table, DrcDisplayName(), rtl::StdErrWriter());
   if (StatsMode) {
     rtl::LineWriter& out = StatisticsWriter(OutputFileName.empty());
     if (ExtractMode) {

@@ -57,10 +57,11 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
 // DefaultBlockSettings()); the result does not depend on them. When counts
 // is given, adds the merge's counts to it and marks each translation that an
 // entry line used in the table (for the statistics' unused translations);
-// without, lookups write nothing.
+// without, lookups write nothing. With string_table, it is set to whether
+// the head opens a string table (ReadDrcHead).
 struct TBlockSettings;
 long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log,
-                  const TBlockSettings& settings, TMergeCounts* counts = nullptr);
+                  const TBlockSettings& settings, TMergeCounts* counts = nullptr, bool* string_table = nullptr);
 
 // ---- Driver ----------------------------------------------------------------
 

@@ -27,20 +27,56 @@ bool Holds(std::string_view text, char c) { return rtl::FindByte(text.data(), c,
 
 // ---- The string literal ----------------------------------------------------
 
+// A byte below 0x20 other than the tab: a line break, NUL or Ctrl+Z in an
+// entry line breaks the resource script wherever it stands, also as the
+// second byte of a double-byte character.
+bool IsControlByte(char c) { return static_cast<uint8_t>(c) < 0x20 && c != '\t'; }
+
+bool HoldsControlByte(std::string_view text) {
+  for (const char c : text)
+    if (IsControlByte(c)) return true;
+  return false;
+}
+
+// Whether the last byte may be a lead byte without a second one: only a
+// text whose last byte has a lead byte's value needs the scan to tell.
+bool MayEndInLeadByte(std::string_view text, const rtl::LeadByteTable& lead) {
+  return lead.any && !text.empty() && lead.lead[static_cast<uint8_t>(text.back())];
+}
+
 TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead) {
   TCheckOutcome outcome;
+  auto slip = [&](TLiteralSlip kind, long character, char byte = 0) {
+    outcome.failure = cfLiteral;
+    outcome.slip = kind;
+    outcome.character = character;
+    outcome.byte = static_cast<uint8_t>(byte);
+    return outcome;
+  };
+  // Whether the character of size bytes at i, counted as character, holds a
+  // control byte or is a lead byte cut off by the end of the text.
+  auto character_slips = [&](size_t i, size_t size, long character) {
+    for (size_t k = i; k < i + size && k < text.size(); ++k) {
+      if (IsControlByte(text[k])) {
+        slip(lsControlByte, character, text[k]);
+        return true;
+      }
+    }
+    if (i + size <= text.size()) return false;
+    slip(lsLeadByteAtEnd, 0);
+    return true;
+  };
   long character = 0;
   for (size_t i = 0; i < text.size();) {
     ++character;
     const char c = text[i];
     if (c == '\\') {
-      if (i + 1 == text.size()) {
-        outcome.failure = cfLiteral;
-        outcome.slip = lsBackslashAtEnd;
-        return outcome;
-      }
-      i += 1 + CharSize(text, i + 1, lead);  // the escape and the character after it
+      if (i + 1 == text.size()) return slip(lsBackslashAtEnd, 0);
+      // The escape and the character after it.
+      const size_t size = CharSize(text, i + 1, lead);
       ++character;
+      if (character_slips(i + 1, size, character)) return outcome;
+      i += 1 + size;
       continue;
     }
     if (c == '"') {
@@ -49,12 +85,11 @@ TCheckOutcome CheckLiteral(std::string_view text, const rtl::LeadByteTable& lead
         ++character;
         continue;
       }
-      outcome.failure = cfLiteral;
-      outcome.slip = lsLoneQuote;
-      outcome.character = character;
-      return outcome;
+      return slip(lsLoneQuote, character);
     }
-    i += CharSize(text, i, lead);
+    const size_t size = CharSize(text, i, lead);
+    if (character_slips(i, size, character)) return outcome;
+    i += size;
   }
   return outcome;
 }
@@ -278,7 +313,8 @@ size_t AcceleratorMarks(std::string_view text, const rtl::LeadByteTable& lead, s
 TCheckOutcome CheckTranslation(std::optional<std::string_view> original, std::string_view translation,
                                const rtl::LeadByteTable& lead) {
   TCheckOutcome outcome;
-  if (Holds(translation, '\\') || Holds(translation, '"')) {
+  if (Holds(translation, '\\') || Holds(translation, '"') || HoldsControlByte(translation) ||
+      MayEndInLeadByte(translation, lead)) {
     outcome = CheckLiteral(translation, lead);
     if (outcome.failure != cfNone) return outcome;
   }
@@ -323,6 +359,12 @@ namespace {
 
 std::string Text(LintomarMessage id, std::string_view arg) { return rtl::Format(rtl::LoadResString(id), arg); }
 
+// "0x0D".
+std::string HexByte(uint8_t byte) {
+  const char* const digits = "0123456789ABCDEF";
+  return std::string{'0', 'x', digits[byte >> 4], digits[byte & 0xF]};
+}
+
 LintomarMessage CheckName(TCheckFailure failure) {
   switch (failure) {
     case cfLiteral: return SCheckLiteral;
@@ -337,6 +379,9 @@ std::string RefusalText(std::string_view identifier, const TCheckOutcome& outcom
   std::string text = Text(SRefusedTranslation, identifier) + rtl::LoadResString(CheckName(outcome.failure));
   if (outcome.failure == cfLiteral) {
     if (outcome.slip == lsBackslashAtEnd) return text + rtl::LoadResString(SBackslashAtEnd);
+    if (outcome.slip == lsControlByte)
+      return text + Text(SControlByte, HexByte(outcome.byte)) + Text(SAtCharacter, std::to_string(outcome.character));
+    if (outcome.slip == lsLeadByteAtEnd) return text + rtl::LoadResString(SLeadByteAtEnd);
     return text + Text(SLoneQuote, std::to_string(outcome.character));
   }
   const LintomarMessage none = outcome.failure == cfDirectives ? SNoDirective : SNoAccelerator;

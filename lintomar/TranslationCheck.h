@@ -25,13 +25,17 @@ enum TLiteralSlip : uint8_t {
   lsNone,
   lsBackslashAtEnd,  // a last backslash escapes the closing quote
   lsLoneQuote,       // a double quote neither doubled nor escaped ends the text
+  lsControlByte,     // a byte below 0x20 other than the tab breaks the line
+  lsLeadByteAtEnd,   // a last lead byte takes the closing quote as its second byte
 };
 
 struct TCheckOutcome {
   TCheckFailure failure = cfNone;
-  // cfLiteral: the slip, and for a lone quote its character number (from 1).
+  // cfLiteral: the slip, and for a lone quote or a control byte its
+  // character number (from 1); for a control byte the byte too.
   TLiteralSlip slip = lsNone;
   long character = 0;
+  uint8_t byte = 0;
   // cfDirectives and cfAccelerators: what the original and the translation
   // hold, as written in them, separated by blanks (empty: nothing).
   std::string original, translation;

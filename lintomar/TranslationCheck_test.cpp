@@ -66,8 +66,24 @@ TEST(TranslationCheckTest, StringLiteral) {
       {"cp1252: the same bytes end in a backslash", "x", "\x95\x5C", cfLiteral},
       {"cp932: second byte 0x5C, then a lone backslash", "x", "\x95\x5C\\", cfLiteral, &kJapanese},
       {"cp932: a lead byte after a backslash is escaped whole", "x", "\\\x95\x5C", cfNone, &kJapanese},
-      {"cp932: a lead byte alone at the end", "x", "a\x95", cfNone, &kJapanese},
+      // A last lead byte takes the closing quote as its second byte.
+      {"cp932: a lead byte alone at the end", "x", "a\x95", cfLiteral, &kJapanese},
+      {"cp932: the same after a double-byte character", "x", "&Datei %s\x95", cfLiteral, &kJapanese},
+      {"cp932: a lead byte alone after a backslash", "x", "a\\\x95", cfLiteral, &kJapanese},
+      {"cp932: a lead byte value as a second byte at the end", "x", "\x95\x95", cfNone, &kJapanese},
+      {"cp1252: the same byte is a character", "x", "a\x95", cfNone},
       {"cp932: second byte 0x22 is no quote", "x", "\x81\x22", cfNone, &kJapanese},
+      // Bytes below 0x20 break the line of the resource script; the tab does not.
+      {"a tab", "a\tb", "x\ty", cfNone},
+      {"a carriage return", "x", "a\rb", cfLiteral},
+      {"a line feed", "x", "a\nb", cfLiteral},
+      {"a NUL byte", "x", std::string("a\0b", 3), cfLiteral},
+      {"Ctrl+Z at the end", "x", "ab\x1A", cfLiteral},
+      {"0x1F", "x", "\x1F", cfLiteral},
+      {"0x20 is a blank", "x", " ", cfNone},
+      {"after a backslash", "x", "a\\\n", cfLiteral},
+      {"without a text to compare", std::nullopt, "a\rb", cfLiteral},
+      {"cp932: as a second byte", "x", "\x95\r", cfLiteral, &kJapanese},
   });
 }
 
@@ -181,6 +197,27 @@ TEST(TranslationCheckTest, ChecksInOrderAndWhatTheyHold) {
   EXPECT_EQ(CheckTranslation(std::string_view("x"), "\\\"\"\"a\"", kSingleByte).character, 6);
   const TCheckOutcome end = CheckTranslation(std::string_view("x"), "ab\\", kSingleByte);
   EXPECT_EQ(end.slip, lsBackslashAtEnd);
+  // A control byte: the byte and the character it stands in, also as the
+  // second byte of a double-byte character or after an escape.
+  const TCheckOutcome control = CheckTranslation(std::string_view("x"), "\"\"\x82\xA0" "a\rb\n", kJapanese);
+  EXPECT_EQ(control.slip, lsControlByte);
+  EXPECT_EQ(control.byte, 0x0D);
+  EXPECT_EQ(control.character, 5);
+  const TCheckOutcome second = CheckTranslation(std::string_view("x"), "ab\x82\x1A", kJapanese);
+  EXPECT_EQ(second.byte, 0x1A);
+  EXPECT_EQ(second.character, 3);
+  const TCheckOutcome escaped = CheckTranslation(std::string_view("x"), std::string_view("\\\0", 2), kSingleByte);
+  EXPECT_EQ(escaped.slip, lsControlByte);
+  EXPECT_EQ(escaped.byte, 0x00);
+  EXPECT_EQ(escaped.character, 2);
+  // The first slip in the text is the one reported.
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "a\"b\r", kSingleByte).slip, lsLoneQuote);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "a\rb\"", kSingleByte).slip, lsControlByte);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "a\r\\", kSingleByte).slip, lsControlByte);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "\x82\xA0\x95", kJapanese).slip, lsLeadByteAtEnd);
+  EXPECT_EQ(CheckTranslation(std::string_view("x"), "\r\x95", kJapanese).slip, lsControlByte);
+  // A control byte fails the literal before the directives are looked at.
+  EXPECT_EQ(CheckTranslation(std::string_view("%s"), "%d\n", kSingleByte).failure, cfLiteral);
   // A stray piece ends before a percent sign that begins the next one.
   EXPECT_EQ(CheckTranslation(std::string_view("%d"), "%-%d", kSingleByte).stray, "%-");
   EXPECT_EQ(CheckTranslation(std::string_view("%d"), "%d %", kSingleByte).stray, "%");
@@ -236,6 +273,13 @@ TEST(TranslationCheckTest, RefusalTexts) {
                                   "backslash, which would escape the closing quote");
   EXPECT_EQ(refusal("x", "ab\"c"), "Refused translation of U_S (string literal): the double quote at character 3 "
                                    "of the translation ends the text early: write it as \"\" or \\\"");
+  EXPECT_EQ(refusal("x", "Zeile\r\nzwei"), "Refused translation of U_S (string literal): the translation holds the "
+                                           "control byte 0x0D at character 6");
+  EXPECT_EQ(refusal("x", "\x1A"), "Refused translation of U_S (string literal): the translation holds the "
+                                 "control byte 0x1A at character 1");
+  EXPECT_EQ(RefusalText("U_S", CheckTranslation(std::string_view("x"), "&Datei %s\x95", kJapanese)),
+            "Refused translation of U_S (string literal): the translation ends in the first byte of a double-byte "
+            "character, which would take the closing quote as its second");
   const std::string file = "de.csv";
   EXPECT_EQ(RefusalOriginText(TTranslationOrigins::Origin{&file, 4}), "; in CSV file 'de.csv' at line 4");
   EXPECT_EQ(RefusalOriginText(std::nullopt), "");

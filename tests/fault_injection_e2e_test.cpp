@@ -119,11 +119,12 @@ e2e::RunResult RunIn(const std::string& dir, const std::vector<std::string>& arg
   return e2e::Run(command, options);
 }
 
-// A run that ended by itself, without signal and without standard error.
-void ExpectEndedNormally(const e2e::RunResult& r) {
+// A run that ended by itself, without signal and without standard error
+// (or with only the warning err).
+void ExpectEndedNormally(const e2e::RunResult& r, const std::string& err = "") {
   EXPECT_FALSE(r.hung) << "the tool hung";
   EXPECT_EQ(r.term_signal, 0) << "ended by signal " << r.term_signal;
-  EXPECT_EQ(r.err, "") << "standard error stays unused";
+  EXPECT_EQ(r.err, err) << "standard error stays unused";
 }
 
 std::string Error(const std::string& message) { return "ERROR: " + message + "\r\n"; }
@@ -468,7 +469,9 @@ TEST(LintomarFaults, RandomBytesAsCsvAndAsDrc) {
         e2e::RunOptions options;
         options.env = {{"LC_ALL", locale}};
         const e2e::RunResult r = RunIn(dir.path(), {"t.csv", "t.drc"}, options);
-        ExpectEndedNormally(r);
+        // Noise opens no string table: a warning says so, and that is all.
+        ExpectEndedNormally(r, as_csv ? "" : "WARNING: the DRC text of 't.drc' has no STRINGTABLE line after its "
+                                             "defines and comments\r\n");
         Unlock(dir.path());
         const FileMap after = Snapshot(dir.path());
         EXPECT_TRUE(SameBytes(after.at("t.csv"), before.at("t.csv")));

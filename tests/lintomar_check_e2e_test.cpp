@@ -244,6 +244,93 @@ TEST(LintomarCheckE2E, DoubleByteCodePage932) {
   });
 }
 
+// ---- Bytes that break the entry line ----------------------------------------------
+
+// A byte below 0x20 other than the tab (a carriage return, Ctrl+Z, ...) breaks
+// the line of the resource script; the refusal names the byte and its
+// character. A tab passes.
+TEST(LintomarCheckE2E, ControlBytesAreRefused) {
+  const std::string csv =
+      "Main_STitle,Kassen\x1A" "buch\r\n"
+      "Main_SFolder,Ord\rner\r\n"
+      "Dlg_SYes,&Ja\x01\r\n"
+      "Main_SNotFound,Datei %s\tnicht gefunden\r\n";
+  const std::string merged = kHead +
+                             "\tMain_SOpenFailed,\t\"Cannot open %s: error %d\"\r\n"
+                             "\tMain_SNotFound,\t\"Datei %s\tnicht gefunden\"\r\n"
+                             "\tMain_SFolder,\t\"Folder\"\r\n"
+                             "\tDlg_SYes,\t\"&Yes\"\r\n"
+                             "\tMain_STitle,\t\"Cash Ledger\"\r\n"
+                             "\tMain_SBare,\tno text\r\n"
+                             "\tMain_SLeft,\t\"Left alone\"\r\n"
+                             "END\r\n";
+  const std::string log =
+      "No translation for Main_SOpenFailed,\t\"Cannot open %s: error %d\"\r\n"
+      "Refused translation of Main_SFolder (string literal): the translation holds the control byte 0x0D at "
+      "character 4; in CSV file 'de.csv' at line 2\r\n"
+      "Refused translation of Dlg_SYes (string literal): the translation holds the control byte 0x01 at "
+      "character 4; in CSV file 'de.csv' at line 3\r\n"
+      "Refused translation of Main_STitle (string literal): the translation holds the control byte 0x1A at "
+      "character 7; in CSV file 'de.csv' at line 1\r\n"
+      "No translation for Main_SBare,\tno text\r\n"
+      "No translation for Main_SLeft,\t\"Left alone\"\r\n";
+  const FileMap files = {{"de.csv", csv}, {"app.drc", kDrc}};
+  RunCases({
+      {"/c: refused, exit status 2", files, {"/c", "de.csv", "app.drc"}, "", 2,
+       {{"app.drc.txt", merged}, {"errordrc.txt", log}}},
+      {"/x /c: the refused entries come back in the dictionary", files, {"/x", "/c", "de.csv", "app.drc"}, "", 2,
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n"
+                        "Main_SOpenFailed,Cannot open %s: error %d\r\n"
+                        "Main_SFolder,Folder\r\n"
+                        "Dlg_SYes,&Yes\r\n"
+                        "Main_STitle,Cash Ledger\r\n"
+                        "Main_SLeft,Left alone\r\n"},
+        {"errordrc.txt", log.substr(log.find("Refused"), log.find("No translation for Main_SBare") - log.find("Refused")) +
+                             "Left out of the dictionary: Main_SBare at line 15: the line is not a tab, the "
+                             "identifier, a comma, a tab and the text in double quotes\r\n"}}},
+      {"without /c: written as they stand", files, {"de.csv", "app.drc"}, "", 0,
+       {{"app.drc.txt", kHead +
+                            "\tMain_SOpenFailed,\t\"Cannot open %s: error %d\"\r\n"
+                            "\tMain_SNotFound,\t\"Datei %s\tnicht gefunden\"\r\n"
+                            "\tMain_SFolder,\t\"Ord\rner\"\r\n"
+                            "\tDlg_SYes,\t\"&Ja\x01\"\r\n"
+                            "\tMain_STitle,\t\"Kassen\x1A" "buch\"\r\n"
+                            "\tMain_SBare,\tno text\r\n"
+                            "\tMain_SLeft,\t\"Left alone\"\r\n"
+                            "END\r\n"},
+        {"errordrc.txt", "No translation for Main_SOpenFailed,\t\"Cannot open %s: error %d\"\r\n"
+                         "No translation for Main_SBare,\tno text\r\n"
+                         "No translation for Main_SLeft,\t\"Left alone\"\r\n"}}},
+  });
+}
+
+// In code page 932 a translation that ends in the first byte of a
+// double-byte character takes the closing quote as its second byte.
+TEST(LintomarCheckE2E, LastLeadByteIsRefusedInCodePage932) {
+  const std::string drc = "STRINGTABLE\r\nBEGIN\r\n\tMain_SOpen,\t\"&File %s\"\r\n\tMain_SView,\t\"&View\"\r\nEND\r\n";
+  const FileMap files = {{"ja.csv", "Main_SOpen,&Datei %s\x95\r\nMain_SView,&\x95\x5C\r\n"}, {"app.drc", drc}};
+  const std::string refusal =
+      "Refused translation of Main_SOpen (string literal): the translation ends in the first byte of a double-byte "
+      "character, which would take the closing quote as its second; in CSV file 'ja.csv' at line 1\r\n";
+  const std::string checked = "STRINGTABLE\r\nBEGIN\r\n\tMain_SOpen,\t\"&File %s\"\r\n\tMain_SView,\t\"&\x95\x5C\"\r\nEND\r\n";
+  Case refused{"/c in code page 932: refused, exit status 2", files, {"/c", "ja.csv", "app.drc"}, "", 2,
+               {{"app.drc.txt", checked}, {"errordrc.txt", refusal}}};
+  refused.locale = "ja_JP.UTF-8";
+  Case unchecked{"without /c: written as it stands", files, {"ja.csv", "app.drc"}, "", 0,
+                 {{"app.drc.txt", "STRINGTABLE\r\nBEGIN\r\n\tMain_SOpen,\t\"&Datei %s\x95\"\r\n"
+                                  "\tMain_SView,\t\"&\x95\x5C\"\r\nEND\r\n"},
+                  {"errordrc.txt", ""}}};
+  unchecked.locale = "ja_JP.UTF-8";
+  RunCases({
+      refused,
+      unchecked,
+      {"a single-byte code page: 0x95 is a character", files, {"/c", "ja.csv", "app.drc"}, "", 2,
+       {{"app.drc.txt", "STRINGTABLE\r\nBEGIN\r\n\tMain_SOpen,\t\"&Datei %s\x95\"\r\n\tMain_SView,\t\"&View\"\r\nEND\r\n"},
+        {"errordrc.txt", "Refused translation of Main_SView (string literal): the translation ends in a backslash, "
+                         "which would escape the closing quote; in CSV file 'ja.csv' at line 2\r\n"}}},
+  });
+}
+
 // ---- No false alarms on what compilers write ------------------------------------
 
 // The layout of later compilers (a comment block, defines, the string table

@@ -181,6 +181,11 @@ const std::string kPrompt = "Press ENTER to exit...\r\n";
 const std::string kListing = "TRANSLATION LIST\n----------------\r\n";
 
 std::string Error(const std::string& message) { return "ERROR: " + message + "\r\n"; }
+// The warning for a DRC text whose head opens no string table: drc is
+// 'app.drc' or standard input.
+std::string NoTableWarning(const std::string& drc) {
+  return "WARNING: the DRC text of " + drc + " has no STRINGTABLE line after its defines and comments\r\n";
+}
 
 const std::string kDrc =
     "#define Unit1_SHello 65535\r\n"
@@ -300,6 +305,7 @@ TEST(LintomarE2E, Driver) {
       Case("empty DRC input: empty output and log")
           .Files({File("de.csv", kCsv), File("app.drc", "")})
           .Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
           .Creates({{"app.drc.txt", ""}, {"errordrc.txt", ""}}),
   });
 }
@@ -345,6 +351,7 @@ TEST(LintomarE2E, TableAndMerge) {
           .Files({File("t.csv", "Unit1_SHello,Hallo\r\nunit1_sBye,\"Sag \"\"ja\"\"\"\r\n")})
           .Args({"t.csv", "/d"})
           .Out(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
+          .Err(NoTableWarning("standard input"))
           .Creates({{"errordrc.txt", ""}}),
       Case("identifier found under another letter case is written as the DRC writes it")
           .Files({File("t.csv", "a,x\r\nB,y\r\n"), File("d.drc", "#define A 1\r\n" + kAbcDrc)})
@@ -422,6 +429,7 @@ TEST(LintomarE2E, LaterCompilerLayouts) {
       Case("an unclosed comment copies the rest of the file")
           .Files({File("de.csv", kCsv), File("app.drc", "/* VER150\r\n#define A 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_SHello,\t\"Hello\"\r\n")})
           .Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
           .Creates({{"app.drc.txt", "/* VER150\r\n#define A 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tUnit1_SHello,\t\"Hello\"\r\n"},
                     {"errordrc.txt", ""}}),
   });
@@ -568,6 +576,51 @@ TEST(LintomarE2E, DictionaryRoundTrip) {
   }
 }
 
+// Entries that a CSV file gives back only when written with care. In code
+// page 932 the loader takes the byte after a lead byte as its second, a
+// double quote too: such a quote is not doubled, and a last lead byte of a
+// quoted text follows the closing quote. A NUL byte ends a field in every
+// code page: that entry is left out with its reason.
+TEST(LintomarE2E, DictionaryOfDoubleByteQuotesAndNulBytes) {
+  const std::string nul_entry = std::string("\tA_SNul,\t\"a\0b\"", 14);
+  const std::string drc = "STRINGTABLE\r\nBEGIN\r\n"
+                          "\tA_SQuote,\t\"a\x88\"b\"\r\n" +
+                          nul_entry + "\r\n"
+                          "\tA_SLast,\t\"x,\x88\"\r\n"
+                          "\tA_SPlain,\t\"\x83\x5C\"\r\n"
+                          "END\r\n";
+  const std::string left_out =
+      "Left out of the dictionary: A_SNul at line 4: the line holds a NUL byte, where a field read from a CSV file "
+      "ends\r\n";
+  const std::string japanese = "; Untranslated entries of 'app.drc'\r\n"
+                               "A_SQuote,\"a\x88\"b\"\r\n"
+                               "A_SLast,\"x,\"\x88\r\n"
+                               "A_SPlain,\x83\x5C\r\n";
+  const std::string western = "; Untranslated entries of 'app.drc'\r\n"
+                              "A_SQuote,\"a\x88\"\"b\"\r\n"
+                              "A_SLast,\"x,\x88\"\r\n"
+                              "A_SPlain,\x83\x5C\r\n";
+  const std::string merged_log = "No translation for " + nul_entry.substr(1) + "\r\n";
+  RunCases({
+      Case("/x in code page 932").Files({File("app.drc", drc)}).Args({"/x", "/s", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out("3 dictionary entries, 1 left out\r\n")
+          .Creates({{"app.drc.csv", japanese}, {"errordrc.txt", left_out}}),
+      Case("merged back in code page 932: every line byte for byte")
+          .Files({File("app.drc.csv", japanese), File("app.drc", drc)}).Args({"/s", "app.drc.csv", "app.drc"})
+          .Env("LC_ALL", "ja_JP.UTF-8")
+          .Out("4 entries, 3 translated, 1 untranslated, 0 translations unused\r\n")
+          .Creates({{"app.drc.txt", drc}, {"errordrc.txt", merged_log}}),
+      Case("/x in a single-byte code page").Files({File("app.drc", drc)}).Args({"/x", "/s", "app.drc"})
+          .Out("3 dictionary entries, 1 left out\r\n")
+          .Creates({{"app.drc.csv", western}, {"errordrc.txt", left_out}}),
+      Case("merged back in a single-byte code page")
+          .Files({File("app.drc.csv", western), File("app.drc", drc)}).Args({"/s", "app.drc.csv", "app.drc"})
+          .Out("4 entries, 3 translated, 1 untranslated, 0 translations unused\r\n")
+          .Creates({{"app.drc.txt", drc}, {"errordrc.txt", merged_log}}),
+  });
+}
+
 // ---- Statistics (/s) ---------------------------------------------------------
 
 TEST(LintomarE2E, Statistics) {
@@ -709,6 +762,7 @@ TEST(LintomarE2E, CommandLine) {
           .Files({File("a.csv", "A,x\r\n"), File("DEBUG", kAbcDrc)})
           .Args({"a.csv", "DEBUG"})
           .Out(kListing + "A, \"x\"\r\n" + kPrompt)
+          .Err(NoTableWarning("standard input"))
           .Creates({{"errordrc.txt", ""}}),
   });
 }

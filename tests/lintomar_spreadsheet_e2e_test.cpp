@@ -440,4 +440,102 @@ TEST(SpreadsheetE2E, StatisticsToAFullStandardErrorFail) {
   });
 }
 
+// ---- DRC texts that are not what they seem -------------------------------------
+
+const std::string kTitleCsv = "MainUnit_SAppTitle,Kassenbuch\r\n";
+
+std::string NoTableWarning(const std::string& drc) {
+  return Warning("the DRC text of " + drc + " has no STRINGTABLE line after its defines and comments");
+}
+
+// A DRC file that an editor saved again as UTF-8 with the mark: its first
+// line would not be seen for what it is. The run stops before any output is
+// made, as for a CSV file in UTF-16.
+TEST(SpreadsheetE2E, DrcTextWithAUtf8MarkIsRefused) {
+  const std::string marked = kMark + kDrc;
+  const std::string refused = "ERROR: Cannot read 'app.drc': DRC texts with a UTF-8 mark are not read (save as ANSI)\r\n";
+  RunCases({
+      Case("the merge: nothing created").Files({{"de.csv", kTitleCsv}, {"app.drc", marked}})
+          .Args({"de.csv", "app.drc"}).Out(refused).Exit(1),
+      Case("the outputs of an earlier run stay as they were")
+          .Files({{"de.csv", kTitleCsv}, {"app.drc", marked}, {"app.drc.txt", "keep"}, {"errordrc.txt", "keep"}})
+          .Args({"/s", "de.csv", "app.drc"}).Out(refused).Exit(1),
+      Case("/x: no dictionary").Files({{"app.drc", marked}, {"app.drc.csv", "keep"}})
+          .Args({"/x", "app.drc"}).Out(refused).Exit(1),
+      Case("code page 932").Files({{"de.csv", kTitleCsv}, {"app.drc", marked}})
+          .Args({"/c", "de.csv", "app.drc"}).CodePage932().Out(refused).Exit(1),
+      // Where the merged text goes to standard output, the line may go to
+      // standard error: both are taken together here.
+      Case("from standard input: nothing created").Files({{"de.csv", kTitleCsv}})
+          .Args({"de.csv"}).Input(marked).Redirect("2>&1")
+          .Out("ERROR: Cannot read standard input: DRC texts with a UTF-8 mark are not read (save as ANSI)\r\n")
+          .Exit(1),
+      Case("the mark's bytes later in the text are bytes like any others")
+          .Files({{"de.csv", kTitleCsv}, {"app.drc", "#define A 1 // " + kMark + "\r\n" + kDrc}})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", "#define A 1 // " + kMark + "\r\n" + kHead +
+                                        "\tMainUnit_SAppTitle,\t\"Kassenbuch\"\r\n" +
+                                        kDrc.substr(kDrc.find("\tMainUnit_SSaveChanges"))},
+                    {"errordrc.txt", kUntranslatedLog.substr(kUntranslatedLog.find("No translation for MainUnit_SSave"))}}),
+  });
+}
+
+// A DRC text whose head ends without a STRINGTABLE line: the run goes on as
+// ever, outputs and exit status unchanged, and a warning names the text.
+TEST(SpreadsheetE2E, DrcTextWithoutAStringTableIsNamed) {
+  const std::string defines = "#define A 1\r\n#define B 2\r\n";
+  const std::string unit = "unit Main;\r\ninterface\r\nuses Forms;\r\nend.\r\n";
+  const std::string no_table_line = "#define A 1\r\nBEGIN\r\n\tMainUnit_SAppTitle,\t\"Cash Ledger\"\r\nEND\r\n";
+  const std::string language = "LANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tMainUnit_SAppTitle,\t\"Cash Ledger\"\r\nEND\r\n";
+  RunCases({
+      Case("an empty DRC file").Files({{"de.csv", kTitleCsv}, {"app.drc", ""}}).Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.txt", ""}, {"errordrc.txt", ""}}),
+      Case("only defines").Files({{"de.csv", kTitleCsv}, {"app.drc", defines}}).Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.txt", defines}, {"errordrc.txt", ""}}),
+      Case("a file that is no DRC file: copied as ever")
+          .Files({{"de.csv", kTitleCsv}, {"app.drc", unit}}).Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.txt", unit}, {"errordrc.txt", "No translation for ses Forms;\r\n"}}),
+      Case("BEGIN without STRINGTABLE: the two lines after the defines are taken as ever")
+          .Files({{"de.csv", kTitleCsv}, {"app.drc", no_table_line}}).Args({"de.csv", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.txt", no_table_line}, {"errordrc.txt", ""}}),
+      Case("an empty standard input").Files({{"de.csv", kTitleCsv}}).Args({"de.csv"})
+          .Err(NoTableWarning("standard input"))
+          .Creates({{"errordrc.txt", ""}}),
+      Case("defines on standard input").Files({{"de.csv", kTitleCsv}}).Args({"/s", "de.csv"}).Input(defines)
+          .Out(defines)
+          .Err(NoTableWarning("standard input") + "0 entries, 0 translated, 0 untranslated, 1 translations unused\r\n"
+               "Unused translation 'MainUnit_SAppTitle' in CSV file 'de.csv' at line 1\r\n")
+          .Creates({{"errordrc.txt", ""}}),
+      Case("/x: the dictionary holds its heading").Files({{"app.drc", defines}}).Args({"/x", "app.drc"})
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n"}, {"errordrc.txt", ""}}),
+      Case("/c, code page 932").Files({{"de.csv", kTitleCsv}, {"app.drc", defines}}).Args({"/c", "de.csv", "app.drc"})
+          .CodePage932()
+          .Err(NoTableWarning("'app.drc'"))
+          .Creates({{"app.drc.txt", defines}, {"errordrc.txt", ""}}),
+      Case("a line before STRINGTABLE: not warned about")
+          .Files({{"de.csv", kTitleCsv}, {"app.drc", language}}).Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", "LANGUAGE 7, 1\r\nSTRINGTABLE\r\nBEGIN\r\n\tMainUnit_SAppTitle,\t\"Kassenbuch\"\r\nEND\r\n"},
+                    {"errordrc.txt", "No translation for EGIN\r\n"}}),
+      Case("stringtable in small letters").Files({{"de.csv", kTitleCsv}, {"app.drc", "stringtable\r\nbegin\r\nend\r\n"}})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", "stringtable\r\nbegin\r\nend\r\n"}, {"errordrc.txt", ""}}),
+  });
+}
+
+// The warning to a full standard error changes nothing either.
+TEST(SpreadsheetE2E, NoTableWarningToAFullStandardError) {
+  if (e2e::UnderWine(Tool())) GTEST_SKIP() << "a full device is a POSIX file";
+  RunCases({
+      Case("an empty DRC file, standard error full").Files({{"de.csv", kTitleCsv}, {"app.drc", ""}})
+          .Args({"de.csv", "app.drc"}).Redirect("2>/dev/full")
+          .Creates({{"app.drc.txt", ""}, {"errordrc.txt", ""}}),
+  });
+}
+
 }  // namespace
+
