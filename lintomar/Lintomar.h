@@ -38,6 +38,11 @@ class TCLP2 : public TCommandLineParser {
 void ProcessCommandLine();
 // Writes the usage text on standard output.
 void ShowUsage();
+// Where the console text goes (failures, the debug listing and pause):
+// standard error when the merged text goes to standard output, so that it
+// stays the merged text alone; else standard output. Decided by the
+// command line's shape, so also for a failure while it is parsed.
+rtl::LineWriter& ConsoleTextWriter();
 
 // ---- DRC merge -------------------------------------------------------------
 
@@ -69,8 +74,10 @@ extern const char* const kErrorLogName;
 
 // Processes the command line and runs one merge, or one extraction of the
 // untranslated dictionary: refuses outputs that would overwrite an input or
-// each other, opens the DRC input, creates the output and the error log,
-// merges or extracts, and closes all three, also after a failure; then, when
+// each other, opens the DRC input, creates the output and the error log
+// (each written beside its place and put there only when the run went well:
+// a failure leaves what was there), merges or extracts, and closes all
+// three, also after a failure; then, when
 // asked for, prints the statistics. A failure travels on to the caller.
 // Returns the number of translations that the checks refused.
 long MergeFiles();

@@ -1,0 +1,20 @@
+// The merge tool's option words, and what the shape of a command line says
+// before anything it names is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class TCommandWord : uint8_t { kNone, kTrans, kDebug, kQuiet, kExtract, kStats, kSep, kUtf8, kCheck };
+
+// The option word param is (t/trans, d/debug, q/quiet, x/extract, s/stats,
+// sep, u/utf8, c/check, in any letter case; "/" or "-" already taken off),
+// or kNone for a name.
+TCommandWord CommandWordOf(const std::string& param);
+
+// Whether the last parameter of cmdline (program name first) names the DRC
+// file, by the rules the merge tool's parser follows: a name that is not the
+// value of /t or /sep, after a CSV file or with /x. Nothing is loaded and
+// nothing fails, so the answer is known also when the parse itself fails.
+bool CommandLineNamesDrcFile(std::string_view cmdline);
