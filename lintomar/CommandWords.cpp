@@ -22,19 +22,18 @@ class TDrcNameScan : public TCommandLineParser {
       case TCommandWord::kSep: value_follows_ = true; break;
       case TCommandWord::kExtract: extract_ = true; break;
       case TCommandWord::kNone:
-        if (is_last && (names_ > 0 || extract_)) names_drc_file = true;
-        ++names_;
+        if (is_last && (shape.names_file || extract_)) shape.names_drc_file = true;
+        shape.names_file = true;
         break;
       default: break;
     }
   }
 
-  bool names_drc_file = false;
+  TCommandShape shape;
 
  private:
   bool value_follows_ = false;
   bool extract_ = false;
-  int names_ = 0;
 };
 
 }  // namespace
@@ -51,8 +50,8 @@ TCommandWord CommandWordOf(const std::string& param) {
   return TCommandWord::kNone;
 }
 
-bool CommandLineNamesDrcFile(std::string_view cmdline) {
+TCommandShape CommandShapeOf(std::string_view cmdline) {
   TDrcNameScan scan;
   scan.Parse(cmdline);
-  return scan.names_drc_file;
+  return scan.shape;
 }

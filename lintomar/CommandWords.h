@@ -13,8 +13,13 @@ enum class TCommandWord : uint8_t { kNone, kTrans, kDebug, kQuiet, kExtract, kSt
 // or kNone for a name.
 TCommandWord CommandWordOf(const std::string& param);
 
-// Whether the last parameter of cmdline (program name first) names the DRC
-// file, by the rules the merge tool's parser follows: a name that is not the
-// value of /t or /sep, after a CSV file or with /x. Nothing is loaded and
-// nothing fails, so the answer is known also when the parse itself fails.
-bool CommandLineNamesDrcFile(std::string_view cmdline);
+// What the parameters of cmdline (program name first) name, by the rules
+// the merge tool's parser follows: names_file, any name that is not the
+// value of /t or /sep; names_drc_file, the last parameter is such a name
+// and comes after another one or with /x. Nothing is loaded and nothing
+// fails, so the answer is known also when the parse itself fails.
+struct TCommandShape {
+  bool names_file = false;
+  bool names_drc_file = false;
+};
+TCommandShape CommandShapeOf(std::string_view cmdline);

@@ -25,40 +25,46 @@ TEST(CommandWords, WordsInAnyLetterCaseAndNames) {
 
 struct ShapeCase {
   const char* cmdline;
+  bool names_file;
   bool names_drc_file;
 };
 
 TEST(CommandWords, LastNameIsTheDrcFileAfterACsvFileOrWithExtract) {
   const std::vector<ShapeCase> cases = {
-      {"lintomar", false},
-      {"lintomar de.csv", false},
-      {"lintomar de.csv app.drc", true},
-      {"lintomar /s de.csv de-2.csv", true},
-      {"lintomar de.csv fr.csv app.drc", true},
-      {"lintomar de.csv /s", false},
-      {"lintomar de.csv app.drc /d", false},
-      {"lintomar /x app.drc", true},
-      {"lintomar app.drc /x", false},
-      {"lintomar -X de.csv", true},
-      {"lintomar extract app.drc", true},
+      {"lintomar", false, false},
+      {"lintomar /d /s", false, false},
+      {"lintomar /t app.drc", false, false},
+      {"lintomar /sep app.drc /d", false, false},
+      {"lintomar de.csv", true, false},
+      {"lintomar de.csv app.drc", true, true},
+      {"lintomar /s de.csv de-2.csv", true, true},
+      {"lintomar de.csv fr.csv app.drc", true, true},
+      {"lintomar de.csv /s", true, false},
+      {"lintomar de.csv app.drc /d", true, false},
+      {"lintomar /x app.drc", true, true},
+      {"lintomar app.drc /x", true, false},
+      {"lintomar -X de.csv", true, true},
+      {"lintomar extract app.drc", true, true},
       // The values of /t and /sep are no names, whatever they read.
-      {"lintomar de.csv /t 2", false},
-      {"lintomar de.csv /t app.drc", false},
-      {"lintomar de.csv /sep ;", false},
-      {"lintomar de.csv /sep app.drc", false},
-      {"lintomar /t 2 de.csv", false},
-      {"lintomar /t 2 de.csv app.drc", true},
-      {"lintomar /sep tab de.csv app.drc", true},
+      {"lintomar de.csv /t 2", true, false},
+      {"lintomar de.csv /t app.drc", true, false},
+      {"lintomar de.csv /sep ;", true, false},
+      {"lintomar de.csv /sep app.drc", true, false},
+      {"lintomar /t 2 de.csv", true, false},
+      {"lintomar /t 2 de.csv app.drc", true, true},
+      {"lintomar /sep tab de.csv app.drc", true, true},
       // A value that is not valid is still taken as the value.
-      {"lintomar /t x de.csv", false},
-      {"lintomar /sep : de.csv app.drc", true},
+      {"lintomar /t x de.csv", true, false},
+      {"lintomar /sep : de.csv app.drc", true, true},
       // The base parser's own switches are names for this tool.
-      {"lintomar /embedding app.drc", true},
-      {"lintomar \"my de.csv\" \"my app.drc\"", true},
+      {"lintomar /embedding app.drc", true, true},
+      {"lintomar \"my de.csv\" \"my app.drc\"", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmdline);
-    EXPECT_EQ(CommandLineNamesDrcFile(c.cmdline), c.names_drc_file);
+    const TCommandShape shape = CommandShapeOf(c.cmdline);
+    EXPECT_EQ(shape.names_file, c.names_file);
+    EXPECT_EQ(shape.names_drc_file, c.names_drc_file);
   }
 }
 

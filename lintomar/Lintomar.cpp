@@ -92,10 +92,14 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
 
 namespace {
 
-// Whether the merged text goes to standard output: then the console text
-// goes to standard error, so that the merged text stays alone. Known from
-// the command line's shape, also when its parse fails.
-bool MergedTextOnStdOut() { return !CommandLineNamesDrcFile(rtl::CmdLine()); }
+// Whether the merged text goes to standard output (a CSV file named, no DRC
+// file): then the console text goes to standard error, so that the merged
+// text stays alone. Known from the command line's shape, also when its
+// parse fails. Without any file named there is no merge, only the usage.
+bool MergedTextOnStdOut() {
+  const TCommandShape shape = CommandShapeOf(rtl::CmdLine());
+  return shape.names_file && !shape.names_drc_file;
+}
 
 }  // namespace
 
@@ -122,7 +126,11 @@ void ProcessCommandLine() {
     rtl::Abort();
   }
   if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
-  if (DebugMode) ListTranslations(*Translations, ConsoleTextWriter());
+  if (DebugMode) {
+    rtl::LineWriter& console = ConsoleTextWriter();
+    ListTranslations(*Translations, console);
+    console.Flush();  // before the merged text, when both go to one place
+  }
 }
 
 // ---- DRC merge -------------------------------------------------------------

@@ -39,8 +39,9 @@ void ProcessCommandLine();
 // Writes the usage text on standard output.
 void ShowUsage();
 // Where the console text goes (failures, the debug listing and pause):
-// standard error when the merged text goes to standard output, so that it
-// stays the merged text alone; else standard output. Decided by the
+// standard error when the merged text goes to standard output (a CSV file
+// named and no DRC file), so that it stays the merged text alone; else
+// standard output. Decided by the
 // command line's shape, so also for a failure while it is parsed.
 rtl::LineWriter& ConsoleTextWriter();
 

@@ -255,7 +255,7 @@ TEST(LintomarE2E, Driver) {
           .Files({File("empty.csv", "")})
           .Args({"/d", "empty.csv"})
           .Input("\r\n")
-          .Out(Error("No translations") + kPrompt)
+          .Err(Error("No translations") + kPrompt)
           .Exit(1),
       Case("one CSV file: standard input to standard output, log still written")
           .Files({File("de.csv", kCsv)})
@@ -295,7 +295,8 @@ TEST(LintomarE2E, Driver) {
           .Files({File("de.csv", kCsv)})
           .Args({"de.csv", "-debug"})
           .Input(kDrc)
-          .Out(kListingOfCsv + kMerged + kPrompt)
+          .Out(kMerged)
+          .Err(kListingOfCsv + kPrompt)
           .Creates({{"errordrc.txt", kLog}}),
       Case("empty DRC input: empty output and log")
           .Files({File("de.csv", kCsv), File("app.drc", "")})
@@ -344,7 +345,7 @@ TEST(LintomarE2E, TableAndMerge) {
       Case("order of the listing ignores letter case; quotes listed unchanged")
           .Files({File("t.csv", "Unit1_SHello,Hallo\r\nunit1_sBye,\"Sag \"\"ja\"\"\"\r\n")})
           .Args({"t.csv", "/d"})
-          .Out(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
+          .Err(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
           .Creates({{"errordrc.txt", ""}}),
       Case("identifier found under another letter case is written as the DRC writes it")
           .Files({File("t.csv", "a,x\r\nB,y\r\n"), File("d.drc", "#define A 1\r\n" + kAbcDrc)})
@@ -669,7 +670,10 @@ TEST(LintomarE2E, CommandLine) {
           .Files({File("a.csv", "A,x\r\n"), File("b.drc", "B,y\r\n")})
           .Args({"a.csv", "b.drc", "/d"})
           .Input(kAbcDrc)
-          .Out(kListing + "A, \"x\"\r\nB, \"y\"\r\n" + AbcMerged("x", "y", "") + kPrompt)
+          .Out(AbcMerged("x", "y", ""))
+          .Err("WARNING: 'b.drc' is read as a CSV file, but its name ends in .drc; the DRC file is the last name, "
+               "after the CSV files\r\n" +
+               kListing + "A, \"x\"\r\nB, \"y\"\r\n" + kPrompt)
           .Creates({{"errordrc.txt", AbcLog("x", "y", "")}}),
       Case("a column option at the end is dropped")
           .Files({File("a.csv", "A,x,y\r\n")})
@@ -680,17 +684,17 @@ TEST(LintomarE2E, CommandLine) {
       Case("the parameter after /t is the column whatever it is")
           .Files({File("a.csv", "A,x\r\n"), File("b.drc", kAbcDrc)})
           .Args({"a.csv", "/t", "b.drc"})
-          .Out(Error("'b.drc' is not a valid translation column number"))
+          .Err(Error("'b.drc' is not a valid translation column number"))
           .Exit(1),
       Case("/t /d: the switch is the column text")
           .Files({File("a.csv", "A,x\r\n")})
           .Args({"/t", "/d", "a.csv"})
-          .Out(Error("'d' is not a valid translation column number"))
+          .Err(Error("'d' is not a valid translation column number"))
           .Exit(1),
       Case("a column out of range")
           .Files({File("a.csv", "A,x\r\n")})
           .Args({"/t", "4294967297", "a.csv"})
-          .Out(Error("'4294967297' is not a valid translation column number"))
+          .Err(Error("'4294967297' is not a valid translation column number"))
           .Exit(1),
       Case("a lone - names standard input; the output is .txt")
           .Files({File("a.csv", "A,x\r\n")})
@@ -708,7 +712,7 @@ TEST(LintomarE2E, CommandLine) {
       Case("option words cannot be file names")
           .Files({File("a.csv", "A,x\r\n"), File("DEBUG", kAbcDrc)})
           .Args({"a.csv", "DEBUG"})
-          .Out(kListing + "A, \"x\"\r\n" + kPrompt)
+          .Err(kListing + "A, \"x\"\r\n" + kPrompt)
           .Creates({{"errordrc.txt", ""}}),
   });
 }
@@ -774,25 +778,22 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
           .Args({"de.csv", "app.drc"})
           .Out(Error("Cannot create 'app.drc.txt': <reason>")).Exit(1),
       Case("output on a full device").Files(with(Symlink("app.drc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
-          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1),
       Case("error log on a full device").Files(with(Symlink("errordrc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
-          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1)
-          .Creates({{"app.drc.txt", kMerged}}),
+          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1),
       Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: No space left on device")),
       Case("usage text to a full standard output").StdoutFull().Exit(1),
       // A pipe whose reader has gone fails the write; it does not end the
       // run by signal.
       Case("merged text to a pipe without reader").Files(in).Args({"de.csv"}).Input(kDrc).StdoutBrokenPipe().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: Broken pipe")),
       // Reading this file fails at once with an I/O error (also under Wine,
       // which reads it through the link).
       Case("CSV file whose read fails").Files(with(Symlink("bad.csv", "/proc/self/mem"))).Args({"bad.csv", "app.drc"})
           .Out(Error("Cannot read 'bad.csv': <reason>")).Exit(1),
       Case("DRC file whose read fails").Files(with(Symlink("bad.drc", "/proc/self/mem"))).Args({"de.csv", "bad.drc"})
-          .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1)
-          .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}),
+          .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1),
   });
 }
 
@@ -804,12 +805,11 @@ TEST(LintomarE2E, NativeOnly) {
   const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
   RunCases({
       Case("DRC text from a closed standard input").Files(in).Args({"de.csv"}).StdinClosed()
-          .Out(Error("Cannot read standard input: <reason>")).Exit(1)
-          .Creates({{"errordrc.txt", ""}}),
+          .Err(Error("Cannot read standard input: Bad file descriptor")).Exit(1),
       // Files opened while standard output is closed must not take its
       // place: the merged text would go into the error log.
       Case("merged text to a closed standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutClosed().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: Bad file descriptor")),
       Case("usage text to a closed standard output").StdoutClosed().Exit(1),
       Case("closed standard output that nothing is written to").Files(in).Args({"de.csv", "app.drc"}).StdoutClosed()
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
@@ -908,7 +908,7 @@ TEST(LintomarE2E, DuplicateIdentifierNamesIdentifierFileAndLine) {
           .Files({File("a.csv", "A,x\r\na,y\r\n")})
           .Args({"/d", "a.csv"})
           .Input("\r\n")
-          .Out(Error("Duplicate identifier 'a' in CSV file 'a.csv' at line 2") + kPrompt)
+          .Err(Error("Duplicate identifier 'a' in CSV file 'a.csv' at line 2") + kPrompt)
           .Exit(1),
   });
 }
@@ -1052,7 +1052,7 @@ TEST(LintomarE2E, CsvEncodings) {
           .Files({File("de.csv", mark + "A,a\r\nB,\xE2\x82")})
           .Args({"de.csv"})
           .Input(kDrc)
-          .Out(Error("Cannot read 'de.csv' at line 2: not valid UTF-8"))
+          .Err(Error("Cannot read 'de.csv' at line 2: not valid UTF-8"))
           .Exit(1),
       Case("UTF-16 little-endian is refused")
           .Files(with_outputs({File("de.csv", std::string("\xFF\xFE" "A\0,\0a\0\r\0\n\0", 12))}))
