@@ -321,6 +321,49 @@ TEST(LintomarFaults, OutputWriteFailingInTheMiddle) {
   ExpectFiles(dir.path(), expected);
 }
 
+// The example: with "ulimit -f 50" the merge of a large DRC file
+// fails at 51,200 bytes, and the earlier outputs stay as they were.
+TEST(LintomarFaults, WriteFailingInTheMiddleKeepsTheEarlierOutputs) {
+  SKIP_UNDER_WINE();
+  std::string drc = "STRINGTABLE\r\nBEGIN\r\n";
+  for (int i = 0; i < 30000; ++i) drc += "\tUnit1_SHello,\t\"Hello\"\r\n";
+  drc += "END\r\n";
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "de.csv", kCsv);
+  e2e::WriteFile(dir / "app.drc", drc);
+  e2e::WriteFile(dir / "app.drc.txt", kMerged);
+  e2e::WriteFile(dir / "errordrc.txt", kLog);
+  const FileMap expected = Snapshot(dir.path());
+  e2e::RunOptions options;
+  options.file_size_limit = 50 * 1024;
+  const e2e::RunResult r = RunIn(dir.path(), {"de.csv", "app.drc"}, options);
+  ExpectEndedNormally(r);
+  EXPECT_EQ(Shown(r.out), Shown(Error("Cannot write 'app.drc.txt': File too large")));
+  EXPECT_EQ(r.exit_code, 1);
+  ExpectFiles(dir.path(), expected);
+}
+
+// A replaced output keeps the permission bits it had, as when it was
+// emptied in place; a new one gets those of any new file.
+TEST(LintomarFaults, ReplacedOutputsKeepTheirMode) {
+  SKIP_UNDER_WINE();
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "de.csv", kCsv);
+  e2e::WriteFile(dir / "app.drc", kDrc);
+  e2e::WriteFile(dir / "app.drc.txt", "old");
+  e2e::WriteFile(dir / "errordrc.txt", "old");
+  const fs::perms output_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const fs::perms log_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write;
+  fs::permissions(dir / "app.drc.txt", output_mode);
+  fs::permissions(dir / "errordrc.txt", log_mode);
+  const e2e::RunResult r = RunIn(dir.path(), {"de.csv", "app.drc"});
+  ExpectEndedNormally(r);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(fs::status(dir / "app.drc.txt").permissions(), output_mode);
+  EXPECT_EQ(fs::status(dir / "errordrc.txt").permissions(), log_mode);
+  ExpectFiles(dir.path(), {{"de.csv", kCsv}, {"app.drc", kDrc}, {"app.drc.txt", kMerged}, {"errordrc.txt", kLog}});
+}
+
 // ---- Lines of 100 MB -------------------------------------------------------------------
 
 // The resident memory of this process, in MB.
