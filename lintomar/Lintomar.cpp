@@ -456,7 +456,6 @@ std::string DrcDisplayName() {
   return QuotedFileName(name);
 }
 
-
 }  // namespace
 
 long MergeFiles() {

@@ -24,7 +24,8 @@ enum TParamState : uint8_t { psNormal = 0, psColumn = 1, psSeparator = 2 };
 // x/extract, s/stats, sep, u/utf8, c/check, in any letter case, with or
 // without "/" or "-"), CSV files loaded as they are named (with a warning on
 // standard error where their bytes suggest other options), and the DRC file
-// as the last parameter after at least one CSV file.
+// as the last parameter after at least one CSV file (with a warning where a
+// name's ending says the other: NameHints.h).
 class TCLP2 : public TCommandLineParser {
  public:
   void HandleParam(const std::string& param, bool is_switch, bool is_last) override;
