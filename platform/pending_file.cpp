@@ -70,15 +70,18 @@ class ReplacingFile : public File {
 std::unique_ptr<File> CreateFileReplacing(const std::string& path, std::string_view tag) {
   if (pending_file::IsSpecialFile(path)) return CreateFileWrite(path);
   const std::string replaced = pending_file::ReplacedFile(path);
+  // Taken names are skipped up to a bound, so that a name the system always
+  // finds (a device name with an extension, on Windows) cannot hold the run.
+  constexpr int kAttempts = 1000;
   for (int n = 0;; ++n) {
     const std::string candidate = replaced + std::string(tag) + std::to_string(n) + ".tmp";
-    if (FileExists(candidate)) continue;
+    if (n < kAttempts && FileExists(candidate)) continue;
     std::unique_ptr<File> file;
     try {
       file = CreateFileExclusive(candidate);
     } catch (const EFileError& e) {
       // Another program took the name meanwhile: the next one.
-      if (n < 100 && FileExists(candidate)) continue;
+      if (n < kAttempts && FileExists(candidate)) continue;
       throw Named(e, path);
     }
     auto replacing = std::make_unique<ReplacingFile>(path, replaced, candidate, std::move(file));

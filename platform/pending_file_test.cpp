@@ -83,6 +83,20 @@ TEST(PendingFile, TakenNamesAreSkippedAndKept) {
                                                      {"out.txt.test-1.tmp", "another"}}));
 }
 
+TEST(PendingFile, TakenNamesAreSkippedUpToABound) {
+  e2e::TempDir dir;
+  const std::string path = dir / "out.txt";
+  for (int n = 0; n < 1000; ++n) e2e::WriteFile(dir / ("out.txt.test-" + std::to_string(n) + ".tmp"), "");
+  try {
+    CreateFileReplacing(path, kTag);
+    ADD_FAILURE() << "created";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.Path(), path);
+    EXPECT_EQ(e.Op(), FileOp::Create);
+  }
+  EXPECT_EQ(e2e::Snapshot(dir.path()).size(), 1000u);
+}
+
 TEST(PendingFile, FailedCloseRemovesTheTemporaryFileAndNamesThePath) {
   e2e::TempDir dir;
   const std::string path = dir / "out.txt";

@@ -302,12 +302,13 @@ TEST_F(Win32Files, ReplacingFileTakesThePlaceOnlyWhenClosed) {
   EXPECT_FALSE(rtl::FileExists(Path("out.txt.test-1.tmp")));
 }
 
-// A device is no file to replace: NUL is written in place.
+// A device is no file to replace: NUL is written in place (a move over it
+// would fail at Close). "NUL.test-0.tmp" would name the device too.
 TEST_F(Win32Files, ReplacingTheNullDeviceWritesToIt) {
   auto file = rtl::CreateFileReplacing("NUL", ".test-");
+  EXPECT_EQ(file->Name(), "NUL");
   file->Write("text", 4);
-  file->Close();
-  EXPECT_FALSE(rtl::FileExists("NUL.test-0.tmp"));
+  EXPECT_NO_THROW(file->Close());
 }
 
 // A file whose bytes are kept is mapped; one read once is read instead, as
