@@ -86,7 +86,7 @@ TEST(PendingFile, TakenNamesAreSkippedAndKept) {
 TEST(PendingFile, TakenNamesAreSkippedUpToABound) {
   e2e::TempDir dir;
   const std::string path = dir / "out.txt";
-  for (int n = 0; n < 1000; ++n) e2e::WriteFile(dir / ("out.txt.test-" + std::to_string(n) + ".tmp"), "");
+  for (int n = 0; n <= 1000; ++n) e2e::WriteFile(dir / ("out.txt.test-" + std::to_string(n) + ".tmp"), "");
   try {
     CreateFileReplacing(path, kTag);
     ADD_FAILURE() << "created";
@@ -94,7 +94,7 @@ TEST(PendingFile, TakenNamesAreSkippedUpToABound) {
     EXPECT_EQ(e.Path(), path);
     EXPECT_EQ(e.Op(), FileOp::Create);
   }
-  EXPECT_EQ(e2e::Snapshot(dir.path()).size(), 1000u);
+  EXPECT_EQ(e2e::Snapshot(dir.path()).size(), 1001u);
 }
 
 TEST(PendingFile, FailedCloseRemovesTheTemporaryFileAndNamesThePath) {
