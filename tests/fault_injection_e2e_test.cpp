@@ -321,7 +321,7 @@ TEST(LintomarFaults, OutputWriteFailingInTheMiddle) {
   ExpectFiles(dir.path(), expected);
 }
 
-// The example: with "ulimit -f 50" the merge of a large DRC file
+// A user's "ulimit -f 50": the merge of a large DRC file
 // fails at 51,200 bytes, and the earlier outputs stay as they were.
 TEST(LintomarFaults, WriteFailingInTheMiddleKeepsTheEarlierOutputs) {
   SKIP_UNDER_WINE();
