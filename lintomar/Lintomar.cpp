@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/CommandWords.h"
 #include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
 #include "lintomar/DrcInput.h"
@@ -13,6 +14,8 @@
 #include "lintomar/Failures.h"
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/NameHints.h"
+#include "lintomar/PendingOutputs.h"
 #include "lintomar/Statistics.h"
 #include "lintomar/TextBuffer.h"
 #include "lintomar/TranslationCheck.h"
@@ -24,7 +27,6 @@
 #include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/format.h"
-#include "platform/locale_compare.h"
 #include "platform/messages.h"
 
 const char* const kErrorLogName = "errordrc.txt";
@@ -46,12 +48,6 @@ void FreeRunState() {
 
 // ---- Command line ----------------------------------------------------------
 
-namespace {
-
-bool IsWord(const std::string& text, const char* word) { return rtl::AnsiCompareText(text, word) == 0; }
-
-}  // namespace
-
 void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) {
   TCommandLineParser::HandleParam(param, is_switch, is_last);
   // From here on a parameter means the same with or without its "/" or "-".
@@ -71,32 +67,44 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     State = psNormal;
     return;
   }
-  if (IsWord(param, "t") || IsWord(param, "trans")) {
-    State = psColumn;
-  } else if (IsWord(param, "d") || IsWord(param, "debug")) {
-    DebugMode = true;
-  } else if (IsWord(param, "q") || IsWord(param, "quiet")) {
-    // Quiet mode changes nothing; the word is consumed.
-  } else if (IsWord(param, "x") || IsWord(param, "extract")) {
-    ExtractMode = true;
-  } else if (IsWord(param, "s") || IsWord(param, "stats")) {
-    StatsMode = true;
-  } else if (IsWord(param, "sep")) {
-    State = psSeparator;
-  } else if (IsWord(param, "u") || IsWord(param, "utf8")) {
-    Utf8Files = true;
-  } else if (IsWord(param, "c") || IsWord(param, "check")) {
-    CheckMode = true;
-  } else if (is_last && (!CsvFiles->empty() || ExtractMode)) {
+  switch (CommandWordOf(param)) {
+    case TCommandWord::kTrans: State = psColumn; return;
+    case TCommandWord::kDebug: DebugMode = true; return;
+    case TCommandWord::kQuiet: return;  // quiet mode changes nothing; the word is consumed
+    case TCommandWord::kExtract: ExtractMode = true; return;
+    case TCommandWord::kStats: StatsMode = true; return;
+    case TCommandWord::kSep: State = psSeparator; return;
+    case TCommandWord::kUtf8: Utf8Files = true; return;
+    case TCommandWord::kCheck: CheckMode = true; return;
+    case TCommandWord::kNone: break;
+  }
+  if (is_last && (!CsvFiles->empty() || ExtractMode)) {
     DrcFileName = param;
     OutputFileName = param + (ExtractMode ? ".csv" : ".txt");
+    WarnAboutDrcFileName(param, rtl::StdErrWriter());
   } else {
+    WarnAboutCsvFileName(param, rtl::StdErrWriter());
     CsvFiles->push_back(param);
     TCsvLoadHints hints;
     LoadTranslationFile(param, *Translations, Origins.get(), &hints);
     WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
   }
 }
+
+namespace {
+
+// Whether the merged text goes to standard output (a CSV file named, no DRC
+// file): then the console text goes to standard error, so that the merged
+// text stays alone. Known from the command line's shape, also when its
+// parse fails. Without any file named there is no merge, only the usage.
+bool MergedTextOnStdOut() {
+  const TCommandShape shape = CommandShapeOf(rtl::CmdLine());
+  return shape.names_file && !shape.names_drc_file;
+}
+
+}  // namespace
+
+rtl::LineWriter& ConsoleTextWriter() { return MergedTextOnStdOut() ? rtl::StdErrWriter() : rtl::StdOutWriter(); }
 
 void ShowUsage() {
   rtl::LineWriter& out = rtl::StdOutWriter();
@@ -119,7 +127,11 @@ void ProcessCommandLine() {
     rtl::Abort();
   }
   if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
-  if (DebugMode) ListTranslations();
+  if (DebugMode) {
+    rtl::LineWriter& console = ConsoleTextWriter();
+    ListTranslations(*Translations, console);
+    console.Flush();  // before the merged text, when both go to one place
+  }
 }
 
 // ---- DRC merge -------------------------------------------------------------
@@ -389,25 +401,34 @@ struct MergeTexts {
   rtl::LineReader* input = nullptr;
   rtl::LineWriter* output = nullptr;
 
-  // Closes in order: input, output, error log. With report set, the first
+  // Closes in order: input, output, error log. The output files are
+  // written beside their places and put there by their Close: only when
+  // the run went well and both are written out, the output first; else
+  // they are dropped and what was there stays. With report set, the first
   // failure travels on once all are closed; otherwise (a failure is already
   // on its way) failures of closing are dropped.
   void CloseAll(bool report) {
     std::exception_ptr first;
+    bool failed = !report;
     auto step = [&](auto&& close) {
       try {
         close();
       } catch (...) {
+        failed = true;
         if (!first) first = std::current_exception();
       }
     };
     if (input_file) step([&] { input_file->Close(); });
     if (output_file) {
-      step([&] { output_file->Close(); });
+      if (!failed) step([&] { output_file->Flush(); });
     } else if (output != nullptr) {
       step([&] { output->Flush(); });
     }
-    if (error_log) step([&] { error_log->Close(); });
+    if (error_log && !failed) step([&] { error_log->Flush(); });
+    if (output_file && !failed) step([&] { output_file->Close(); });
+    if (error_log && !failed) step([&] { error_log->Close(); });
+    output_file.reset();
+    error_log.reset();
     if (report && first) std::rethrow_exception(first);
   }
 };
@@ -437,32 +458,6 @@ std::string DrcDisplayName() {
   return QuotedFileName(name);
 }
 
-// Both outputs made sure of before either is emptied: a run that cannot
-// create one of them keeps the other as it was. The empty files made for
-// the check are removed again unless the run goes on.
-class PreparedOutputs {
- public:
-  PreparedOutputs() = default;
-  PreparedOutputs(const PreparedOutputs&) = delete;
-  PreparedOutputs& operator=(const PreparedOutputs&) = delete;
-  ~PreparedOutputs() {
-    for (const auto& path : made_) {
-      try {
-        rtl::RemoveFile(path);
-      } catch (const rtl::Exception&) {
-        // The failure that brought us here is the one to report.
-      }
-    }
-  }
-  void Add(const std::string& path) {
-    if (rtl::PrepareFileWrite(path)) made_.push_back(path);
-  }
-  void Keep() { made_.clear(); }
-
- private:
-  std::vector<std::string> made_;
-};
-
 }  // namespace
 
 long MergeFiles() {
@@ -481,17 +476,17 @@ long MergeFiles() {
       texts.input = texts.input_file.get();
     }
     RefuseMarkedDrcText(*texts.input, DrcDisplayName());
-    PreparedOutputs prepared;
-    if (!OutputFileName.empty()) prepared.Add(OutputFileName);
-    prepared.Add(kErrorLogName);
+    std::vector<std::string> outputs;
+    if (!OutputFileName.empty()) outputs.push_back(OutputFileName);
+    outputs.push_back(kErrorLogName);
+    std::vector<std::unique_ptr<rtl::LineWriter>> writers = CreatePendingOutputs(outputs);
     if (OutputFileName.empty()) {
       texts.output = &rtl::StdOutWriter();
     } else {
-      texts.output_file = rtl::CreateTextWrite(OutputFileName);
+      texts.output_file = std::move(writers.front());
       texts.output = texts.output_file.get();
     }
-    texts.error_log = rtl::CreateTextWrite(kErrorLogName);
-    prepared.Keep();
+    texts.error_log = std::move(writers.back());
     if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
@@ -522,11 +517,11 @@ long MergeFiles() {
 
 namespace {
 
-// One "ERROR: %s" line. When standard output itself fails there is nowhere
-// left to say so; the exit status still does.
+// One "ERROR: %s" line, with the console text. When that stream itself
+// fails there is nowhere left to say so; the exit status still does.
 void ReportFailure(const rtl::Exception& failure) {
   try {
-    rtl::LineWriter& out = rtl::StdOutWriter();
+    rtl::LineWriter& out = ConsoleTextWriter();
     out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), FailureText(failure)));
     out.Flush();
   } catch (const rtl::Exception&) {
@@ -549,14 +544,14 @@ int RunLintomar() {
   }
   FreeRunState();
   try {
-    rtl::LineWriter& out = rtl::StdOutWriter();
+    rtl::LineWriter& console = ConsoleTextWriter();
     if (DebugMode) {
-      out.WriteLine(rtl::LoadResString(SPressEnter));
-      out.Flush();
+      console.WriteLine(rtl::LoadResString(SPressEnter));
+      console.Flush();
       std::string discarded;
       rtl::StdInReader().ReadLine(discarded);
     }
-    out.Flush();
+    rtl::StdOutWriter().Flush();
   } catch (const rtl::Exception& failure) {
     if (exit_code != 1) {
       exit_code = 1;

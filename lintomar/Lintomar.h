@@ -24,7 +24,8 @@ enum TParamState : uint8_t { psNormal = 0, psColumn = 1, psSeparator = 2 };
 // x/extract, s/stats, sep, u/utf8, c/check, in any letter case, with or
 // without "/" or "-"), CSV files loaded as they are named (with a warning on
 // standard error where their bytes suggest other options), and the DRC file
-// as the last parameter after at least one CSV file.
+// as the last parameter after at least one CSV file (with a warning where a
+// name's ending says the other: NameHints.h).
 class TCLP2 : public TCommandLineParser {
  public:
   void HandleParam(const std::string& param, bool is_switch, bool is_last) override;
@@ -38,6 +39,12 @@ class TCLP2 : public TCommandLineParser {
 void ProcessCommandLine();
 // Writes the usage text on standard output.
 void ShowUsage();
+// Where the console text goes (failures, the debug listing and pause):
+// standard error when the merged text goes to standard output (a CSV file
+// named and no DRC file), so that it stays the merged text alone; else
+// standard output. Decided by the
+// command line's shape, so also for a failure while it is parsed.
+rtl::LineWriter& ConsoleTextWriter();
 
 // ---- DRC merge -------------------------------------------------------------
 
@@ -70,8 +77,10 @@ extern const char* const kErrorLogName;
 
 // Processes the command line and runs one merge, or one extraction of the
 // untranslated dictionary: refuses outputs that would overwrite an input or
-// each other, opens the DRC input, creates the output and the error log,
-// merges or extracts, and closes all three, also after a failure; then, when
+// each other, opens the DRC input, creates the output and the error log
+// (each written beside its place and put there only when the run went well:
+// a failure leaves what was there), merges or extracts, and closes all
+// three, also after a failure; then, when
 // asked for, prints the statistics. A failure travels on to the caller.
 // Returns the number of translations that the checks refused.
 long MergeFiles();

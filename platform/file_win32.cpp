@@ -4,6 +4,7 @@
 #include <winternl.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/file.h"
 
@@ -238,8 +239,24 @@ bool IsReadOnlyFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+namespace {
+
+// A file name of the ANSI code page in UTF-16, as the "A" functions take it.
+std::wstring WideName(const std::string& path) {
+  const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n) != n) return std::wstring();
+  wide.resize(static_cast<size_t>(n - 1));
+  return wide;
+}
+
+}  // namespace
+
 void ReplaceFileWith(const std::string& from, const std::string& to) {
-  if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+  const std::wstring wide_from = WideName(from), wide_to = WideName(to);
+  if (wide_from.empty() || wide_to.empty()) throw Failed(FileOp::Replace, to, ERROR_INVALID_NAME);
+  if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING))
     throw Failed(FileOp::Replace, to, GetLastError());
 }
 

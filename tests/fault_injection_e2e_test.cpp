@@ -119,12 +119,12 @@ e2e::RunResult RunIn(const std::string& dir, const std::vector<std::string>& arg
   return e2e::Run(command, options);
 }
 
-// A run that ended by itself, without signal and without standard error
-// (or with only the warning err).
+// A run that ended by itself, without signal and with standard error as
+// given: unused, or the failure when the merged text goes to standard output.
 void ExpectEndedNormally(const e2e::RunResult& r, const std::string& err = "") {
   EXPECT_FALSE(r.hung) << "the tool hung";
   EXPECT_EQ(r.term_signal, 0) << "ended by signal " << r.term_signal;
-  EXPECT_EQ(r.err, err) << "standard error stays unused";
+  EXPECT_EQ(Shown(r.err), Shown(err)) << "standard error";
 }
 
 std::string Error(const std::string& message) { return "ERROR: " + message + "\r\n"; }
@@ -171,6 +171,7 @@ struct PermissionCase {
   std::string out;    // exact
   int exit_code;
   FileMap creates;  // files new or changed afterwards
+  std::string err = "";  // standard error, exact
 };
 
 // Root reads and creates whatever the modes say; the tool then runs as the
@@ -196,7 +197,7 @@ void RunPermissionCase(const PermissionCase& c) {
   options.input = c.input;
   if (geteuid() == 0) options.uid = options.gid = 65534;
   const e2e::RunResult r = RunIn(dir.path(), c.args, options);
-  ExpectEndedNormally(r);
+  ExpectEndedNormally(r, c.err);
   EXPECT_EQ(Shown(r.out), Shown(c.out));
   EXPECT_EQ(r.exit_code, c.exit_code);
   ExpectFiles(dir.path(), expected);
@@ -214,7 +215,7 @@ TEST(LintomarFaults, FilesThatCannotBeReadOrCreated) {
   const std::vector<PermissionCase> cases = {
       {"read-only current folder: the error log cannot be created (DRC from standard input)",
        {In("de.csv", kCsv)}, kAllRead, {"de.csv"}, kDrc,
-       Error("Cannot create 'errordrc.txt'" + denied), 1, {}},
+       "", 1, {}, Error("Cannot create 'errordrc.txt'" + denied)},
       {"read-only current folder: an existing writable output keeps its content",
        with({In("app.drc.txt", "old output", kFileAllWrite)}), kAllRead, {"de.csv", "app.drc"}, "",
        Error("Cannot create 'errordrc.txt'" + denied), 1, {}},
@@ -235,7 +236,7 @@ TEST(LintomarFaults, FilesThatCannotBeReadOrCreated) {
              In("errordrc.txt", "old log")}),
        kAllWrite, {"de.csv", "fr.csv", "app.drc"}, "", Error("Cannot open 'fr.csv'" + denied), 1, {}},
       {"CSV file in a folder that cannot be entered", {Dir("locked", kNone), In("locked/de.csv", kCsv)}, kAllWrite,
-       {"locked/de.csv"}, kDrc, Error("Cannot open 'locked/de.csv'" + denied), 1, {}},
+       {"locked/de.csv"}, kDrc, "", 1, {}, Error("Cannot open 'locked/de.csv'" + denied)},
       {"unreadable DRC file (mode 000): no output created", {In("de.csv", kCsv), In("app.drc", kDrc, kNone)},
        kAllWrite, {"de.csv", "app.drc"}, "", Error("Cannot open 'app.drc'" + denied), 1, {}},
       // The same runs with the rights they need: the cases above fail for
@@ -264,12 +265,18 @@ TEST(LintomarFaults, FailureWhileStandardOutputFails) {
     std::vector<std::string> args;
     std::string input;
     FileMap creates;
+    std::string err;  // the failure, on standard error
   } cases[] = {
-      {"failure report to a closed standard output", true, {"missing.csv"}, "", {}},
-      {"failure report to a full standard output", false, {"missing.csv"}, "", {}},
-      {"duplicate report to a full standard output", false, {"dup.csv"}, "", {}},
-      {"large merge to a full standard output", false, {"de.csv"}, big_drc, {{"errordrc.txt", ""}}},
-      {"large merge to a closed standard output", true, {"de.csv"}, big_drc, {{"errordrc.txt", ""}}},
+      {"failure report to a closed standard output", true, {"missing.csv"}, "", {},
+       Error("Cannot open 'missing.csv': No such file or directory")},
+      {"failure report to a full standard output", false, {"missing.csv"}, "", {},
+       Error("Cannot open 'missing.csv': No such file or directory")},
+      {"duplicate report to a full standard output", false, {"dup.csv"}, "", {},
+       Error("Duplicate identifier 'a' in CSV file 'dup.csv' at line 2")},
+      {"large merge to a full standard output", false, {"de.csv"}, big_drc, {},
+       Error("Cannot write standard output: No space left on device")},
+      {"large merge to a closed standard output", true, {"de.csv"}, big_drc, {},
+       Error("Cannot write standard output: Bad file descriptor")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,7 +290,7 @@ TEST(LintomarFaults, FailureWhileStandardOutputFails) {
     options.stdout_closed = c.closed;
     options.stdout_full = !c.closed;
     const e2e::RunResult r = RunIn(dir.path(), c.args, options);
-    ExpectEndedNormally(r);
+    ExpectEndedNormally(r, c.err);
     EXPECT_EQ(r.exit_code, 1);
     ExpectFiles(dir.path(), expected);
   }
@@ -309,13 +316,52 @@ TEST(LintomarFaults, OutputWriteFailingInTheMiddle) {
   ExpectEndedNormally(r);
   EXPECT_EQ(Shown(r.out), Shown(Error("Cannot write 'app.drc.txt': File too large")));
   EXPECT_EQ(r.exit_code, 1);
-  // Cut at the limit: the merge stopped in the middle of the output.
-  ASSERT_TRUE(e2e::Exists(dir / "app.drc.txt"));
-  const std::string output = e2e::ReadFile(dir / "app.drc.txt");
-  EXPECT_EQ(static_cast<long long>(output.size()), kLimit);
-  expected["app.drc.txt"] = output;
-  expected["errordrc.txt"] = "";
+  // The merge stopped in the middle of the output, which was written beside
+  // its place: neither output is left, nor a temporary file.
   ExpectFiles(dir.path(), expected);
+}
+
+// A user's "ulimit -f 50": the merge of a large DRC file
+// fails at 51,200 bytes, and the earlier outputs stay as they were.
+TEST(LintomarFaults, WriteFailingInTheMiddleKeepsTheEarlierOutputs) {
+  SKIP_UNDER_WINE();
+  std::string drc = "STRINGTABLE\r\nBEGIN\r\n";
+  for (int i = 0; i < 30000; ++i) drc += "\tUnit1_SHello,\t\"Hello\"\r\n";
+  drc += "END\r\n";
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "de.csv", kCsv);
+  e2e::WriteFile(dir / "app.drc", drc);
+  e2e::WriteFile(dir / "app.drc.txt", kMerged);
+  e2e::WriteFile(dir / "errordrc.txt", kLog);
+  const FileMap expected = Snapshot(dir.path());
+  e2e::RunOptions options;
+  options.file_size_limit = 50 * 1024;
+  const e2e::RunResult r = RunIn(dir.path(), {"de.csv", "app.drc"}, options);
+  ExpectEndedNormally(r);
+  EXPECT_EQ(Shown(r.out), Shown(Error("Cannot write 'app.drc.txt': File too large")));
+  EXPECT_EQ(r.exit_code, 1);
+  ExpectFiles(dir.path(), expected);
+}
+
+// A replaced output keeps the permission bits it had, as when it was
+// emptied in place; a new one gets those of any new file.
+TEST(LintomarFaults, ReplacedOutputsKeepTheirMode) {
+  SKIP_UNDER_WINE();
+  e2e::TempDir dir;
+  e2e::WriteFile(dir / "de.csv", kCsv);
+  e2e::WriteFile(dir / "app.drc", kDrc);
+  e2e::WriteFile(dir / "app.drc.txt", "old");
+  e2e::WriteFile(dir / "errordrc.txt", "old");
+  const fs::perms output_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  const fs::perms log_mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_write;
+  fs::permissions(dir / "app.drc.txt", output_mode);
+  fs::permissions(dir / "errordrc.txt", log_mode);
+  const e2e::RunResult r = RunIn(dir.path(), {"de.csv", "app.drc"});
+  ExpectEndedNormally(r);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(fs::status(dir / "app.drc.txt").permissions(), output_mode);
+  EXPECT_EQ(fs::status(dir / "errordrc.txt").permissions(), log_mode);
+  ExpectFiles(dir.path(), {{"de.csv", kCsv}, {"app.drc", kDrc}, {"app.drc.txt", kMerged}, {"errordrc.txt", kLog}});
 }
 
 // ---- Lines of 100 MB -------------------------------------------------------------------
@@ -531,14 +577,15 @@ TEST(LintomarFaults, ParametersOf100KB) {
     const char* name;
     std::vector<std::string> args;
     std::string out;
+    std::string err = "";  // with one CSV file named, the failure
   } cases[] = {
       {"CSV name too long for the file system", {long_name + ".csv", "app.drc"},
        Error("Cannot open '" + long_name + ".csv': File name too long")},
       {"DRC name too long for the file system", {"de.csv", long_name},
        Error("Cannot open '" + long_name + "': File name too long")},
-      {"column of 100 KB of digits", {"/t", digits, "de.csv"},
+      {"column of 100 KB of digits", {"/t", digits, "de.csv"}, "",
        Error("'" + digits + "' is not a valid translation column number")},
-      {"column of 100 KB of letters", {"/t", long_name, "de.csv"},
+      {"column of 100 KB of letters", {"/t", long_name, "de.csv"}, "",
        Error("'" + long_name + "' is not a valid translation column number")},
   };
   for (const auto& c : cases) {
@@ -548,7 +595,7 @@ TEST(LintomarFaults, ParametersOf100KB) {
     e2e::WriteFile(dir / "app.drc", kDrc);
     const FileMap before = Snapshot(dir.path());
     const e2e::RunResult r = RunIn(dir.path(), c.args);
-    ExpectEndedNormally(r);
+    ExpectEndedNormally(r, c.err);
     EXPECT_TRUE(SameBytes(r.out, c.out));
     EXPECT_EQ(r.exit_code, 1);
     ExpectFiles(dir.path(), before);
@@ -599,7 +646,8 @@ TEST(LintomarFaults, MergeKilledHalfWayLeavesTheInputs) {
   e2e::WriteFile(dir / "big.csv", csv);
   e2e::WriteFile(dir / "big.drc", drc);
   e2e::RunOptions options;
-  options.kill_when_file = dir / "big.drc.txt";
+  // The merged text grows beside its place, under a temporary name.
+  options.kill_when_file = dir / "big.drc.txt.lintomar-0.tmp";
   options.kill_at_size = 512 * 1024;  // of about 10 MB
   const e2e::RunResult r = RunIn(dir.path(), {"big.csv", "big.drc"}, options);
   EXPECT_TRUE(r.killed);
@@ -608,11 +656,14 @@ TEST(LintomarFaults, MergeKilledHalfWayLeavesTheInputs) {
   const FileMap after = Snapshot(dir.path());
   EXPECT_TRUE(SameBytes(after.at("big.csv"), csv));
   EXPECT_TRUE(SameBytes(after.at("big.drc"), drc));
+  // Nothing that looks like an output: only the temporary files, which a
+  // kill leaves.
   for (const auto& [name, content] : after)
-    EXPECT_TRUE(name == "big.csv" || name == "big.drc" || name == "big.drc.txt" || name == "errordrc.txt")
+    EXPECT_TRUE(name == "big.csv" || name == "big.drc" || name == "big.drc.txt.lintomar-0.tmp" ||
+                name == "errordrc.txt.lintomar-0.tmp")
         << "stray " << name;
   // What was written is the start of the merged text.
-  const std::string& partial = after.at("big.drc.txt");
+  const std::string& partial = after.at("big.drc.txt.lintomar-0.tmp");
   EXPECT_GE(partial.size(), 512u * 1024);
   EXPECT_LT(partial.size(), merged.size());
   EXPECT_TRUE(SameBytes(partial, merged.substr(0, partial.size())));

@@ -260,7 +260,7 @@ TEST(LintomarE2E, Driver) {
           .Files({File("empty.csv", "")})
           .Args({"/d", "empty.csv"})
           .Input("\r\n")
-          .Out(Error("No translations") + kPrompt)
+          .Err(Error("No translations") + kPrompt)
           .Exit(1),
       Case("one CSV file: standard input to standard output, log still written")
           .Files({File("de.csv", kCsv)})
@@ -300,7 +300,8 @@ TEST(LintomarE2E, Driver) {
           .Files({File("de.csv", kCsv)})
           .Args({"de.csv", "-debug"})
           .Input(kDrc)
-          .Out(kListingOfCsv + kMerged + kPrompt)
+          .Out(kMerged)
+          .Err(kListingOfCsv + kPrompt)
           .Creates({{"errordrc.txt", kLog}}),
       Case("empty DRC input: empty output and log")
           .Files({File("de.csv", kCsv), File("app.drc", "")})
@@ -350,8 +351,7 @@ TEST(LintomarE2E, TableAndMerge) {
       Case("order of the listing ignores letter case; quotes listed unchanged")
           .Files({File("t.csv", "Unit1_SHello,Hallo\r\nunit1_sBye,\"Sag \"\"ja\"\"\"\r\n")})
           .Args({"t.csv", "/d"})
-          .Out(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + kPrompt)
-          .Err(NoTableWarning("standard input"))
+          .Err(kListing + "unit1_sBye, \"Sag \"ja\"\"\r\nUnit1_SHello, \"Hallo\"\r\n" + NoTableWarning("standard input") + kPrompt)
           .Creates({{"errordrc.txt", ""}}),
       Case("identifier found under another letter case is written as the DRC writes it")
           .Files({File("t.csv", "a,x\r\nB,y\r\n"), File("d.drc", "#define A 1\r\n" + kAbcDrc)})
@@ -722,7 +722,10 @@ TEST(LintomarE2E, CommandLine) {
           .Files({File("a.csv", "A,x\r\n"), File("b.drc", "B,y\r\n")})
           .Args({"a.csv", "b.drc", "/d"})
           .Input(kAbcDrc)
-          .Out(kListing + "A, \"x\"\r\nB, \"y\"\r\n" + AbcMerged("x", "y", "") + kPrompt)
+          .Out(AbcMerged("x", "y", ""))
+          .Err("WARNING: 'b.drc' is read as a CSV file, but its name ends in .drc; the DRC file is the last name, "
+               "after the CSV files\r\n" +
+               kListing + "A, \"x\"\r\nB, \"y\"\r\n" + kPrompt)
           .Creates({{"errordrc.txt", AbcLog("x", "y", "")}}),
       Case("a column option at the end is dropped")
           .Files({File("a.csv", "A,x,y\r\n")})
@@ -733,17 +736,17 @@ TEST(LintomarE2E, CommandLine) {
       Case("the parameter after /t is the column whatever it is")
           .Files({File("a.csv", "A,x\r\n"), File("b.drc", kAbcDrc)})
           .Args({"a.csv", "/t", "b.drc"})
-          .Out(Error("'b.drc' is not a valid translation column number"))
+          .Err(Error("'b.drc' is not a valid translation column number"))
           .Exit(1),
       Case("/t /d: the switch is the column text")
           .Files({File("a.csv", "A,x\r\n")})
           .Args({"/t", "/d", "a.csv"})
-          .Out(Error("'d' is not a valid translation column number"))
+          .Err(Error("'d' is not a valid translation column number"))
           .Exit(1),
       Case("a column out of range")
           .Files({File("a.csv", "A,x\r\n")})
           .Args({"/t", "4294967297", "a.csv"})
-          .Out(Error("'4294967297' is not a valid translation column number"))
+          .Err(Error("'4294967297' is not a valid translation column number"))
           .Exit(1),
       Case("a lone - names standard input; the output is .txt")
           .Files({File("a.csv", "A,x\r\n")})
@@ -761,8 +764,7 @@ TEST(LintomarE2E, CommandLine) {
       Case("option words cannot be file names")
           .Files({File("a.csv", "A,x\r\n"), File("DEBUG", kAbcDrc)})
           .Args({"a.csv", "DEBUG"})
-          .Out(kListing + "A, \"x\"\r\n" + kPrompt)
-          .Err(NoTableWarning("standard input"))
+          .Err(kListing + "A, \"x\"\r\n" + NoTableWarning("standard input") + kPrompt)
           .Creates({{"errordrc.txt", ""}}),
   });
 }
@@ -828,25 +830,22 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
           .Args({"de.csv", "app.drc"})
           .Out(Error("Cannot create 'app.drc.txt': <reason>")).Exit(1),
       Case("output on a full device").Files(with(Symlink("app.drc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
-          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1),
       Case("error log on a full device").Files(with(Symlink("errordrc.txt", "/dev/full"))).Args({"de.csv", "app.drc"})
-          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1)
-          .Creates({{"app.drc.txt", kMerged}}),
+          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1),
       Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: No space left on device")),
       Case("usage text to a full standard output").StdoutFull().Exit(1),
       // A pipe whose reader has gone fails the write; it does not end the
       // run by signal.
       Case("merged text to a pipe without reader").Files(in).Args({"de.csv"}).Input(kDrc).StdoutBrokenPipe().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: Broken pipe")),
       // Reading this file fails at once with an I/O error (also under Wine,
       // which reads it through the link).
       Case("CSV file whose read fails").Files(with(Symlink("bad.csv", "/proc/self/mem"))).Args({"bad.csv", "app.drc"})
           .Out(Error("Cannot read 'bad.csv': <reason>")).Exit(1),
       Case("DRC file whose read fails").Files(with(Symlink("bad.drc", "/proc/self/mem"))).Args({"de.csv", "bad.drc"})
-          .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1)
-          .Creates({{"bad.drc.txt", ""}, {"errordrc.txt", ""}}),
+          .Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1),
   });
 }
 
@@ -858,12 +857,11 @@ TEST(LintomarE2E, NativeOnly) {
   const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
   RunCases({
       Case("DRC text from a closed standard input").Files(in).Args({"de.csv"}).StdinClosed()
-          .Out(Error("Cannot read standard input: <reason>")).Exit(1)
-          .Creates({{"errordrc.txt", ""}}),
+          .Err(Error("Cannot read standard input: Bad file descriptor")).Exit(1),
       // Files opened while standard output is closed must not take its
       // place: the merged text would go into the error log.
       Case("merged text to a closed standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutClosed().Exit(1)
-          .Creates({{"errordrc.txt", kLog}}),
+          .Err(Error("Cannot write standard output: Bad file descriptor")),
       Case("usage text to a closed standard output").StdoutClosed().Exit(1),
       Case("closed standard output that nothing is written to").Files(in).Args({"de.csv", "app.drc"}).StdoutClosed()
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
@@ -962,7 +960,7 @@ TEST(LintomarE2E, DuplicateIdentifierNamesIdentifierFileAndLine) {
           .Files({File("a.csv", "A,x\r\na,y\r\n")})
           .Args({"/d", "a.csv"})
           .Input("\r\n")
-          .Out(Error("Duplicate identifier 'a' in CSV file 'a.csv' at line 2") + kPrompt)
+          .Err(Error("Duplicate identifier 'a' in CSV file 'a.csv' at line 2") + kPrompt)
           .Exit(1),
   });
 }
@@ -1106,7 +1104,7 @@ TEST(LintomarE2E, CsvEncodings) {
           .Files({File("de.csv", mark + "A,a\r\nB,\xE2\x82")})
           .Args({"de.csv"})
           .Input(kDrc)
-          .Out(Error("Cannot read 'de.csv' at line 2: not valid UTF-8"))
+          .Err(Error("Cannot read 'de.csv' at line 2: not valid UTF-8"))
           .Exit(1),
       Case("UTF-16 little-endian is refused")
           .Files(with_outputs({File("de.csv", std::string("\xFF\xFE" "A\0,\0a\0\r\0\n\0", 12))}))
@@ -1118,6 +1116,132 @@ TEST(LintomarE2E, CsvEncodings) {
           .Args({"a.csv", "de.csv", "app.drc"})
           .Out(Error("Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)"))
           .Exit(1),
+  });
+}
+
+
+// ---- Where the console text goes -------------------------------------------
+
+// With the merged text on standard output, standard output holds it alone:
+// failures, the debug listing and the pause go to standard error. With a
+// DRC file named they stay on standard output, also for a failure met
+// before the last name is read.
+TEST(LintomarE2E, ConsoleTextApartFromMergedTextOnStandardOutput) {
+  const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  RunCases({
+      Case("failure before the last name is read, DRC file named: standard output").Files(in)
+          .Args({"missing.csv", "app.drc"}).Out(Error("Cannot open 'missing.csv': <reason>")).Exit(1),
+      Case("the same failure with the DRC text from standard input: standard error").Files(in)
+          .Args({"missing.csv"}).Input(kDrc).Err(Error("Cannot open 'missing.csv': No such file or directory")).Exit(1),
+      Case("a bad column before a named DRC file: standard output").Files(in).Args({"/t", "x", "de.csv", "app.drc"})
+          .Out(Error("'x' is not a valid translation column number")).Exit(1),
+      Case("/d de.csv < app.drc: the merged text alone on standard output").Files(in).Args({"/d", "de.csv"})
+          .Input(kDrc).Out(kMerged).Err(kListingOfCsv + kPrompt).Creates({{"errordrc.txt", kLog}}),
+      Case("/d with a named DRC file: listing and prompt on standard output").Files(in)
+          .Args({"/d", "de.csv", "app.drc"}).Input("\r\n").Out(kListingOfCsv + kPrompt)
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("a failure of the DRC text from standard input: standard error, no error log").Files(in)
+          .Args({"de.csv"}).StdinClosed().Err(Error("Cannot read standard input: Bad file descriptor")).Exit(1),
+  });
+}
+
+// ---- Outputs put in place only when complete --------------------------------
+
+// The merged file, the dictionary and the error log are written beside their
+// places and put there when the run went well: a failed run leaves the
+// earlier files as they were and no temporary file behind.
+TEST(LintomarE2E, FailedRunKeepsEarlierOutputs) {
+  const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  auto with = [&](std::vector<Entry> more) {
+    auto files = in;
+    files.insert(files.end(), more.begin(), more.end());
+    return files;
+  };
+  const Entry old_output = File("app.drc.txt", "old merged\r\n"), old_log = File("errordrc.txt", "old log\r\n");
+  RunCases({
+      Case("DRC file whose read fails: both earlier outputs kept")
+          .Files(with({Symlink("bad.drc", "/proc/self/mem"), File("bad.drc.txt", "old merged\r\n"), old_log}))
+          .Args({"de.csv", "bad.drc"}).Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1),
+      Case("error log on a full device: the earlier merged file kept")
+          .Files(with({old_output, Symlink("errordrc.txt", "/dev/full")})).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1),
+      Case("merged file on a full device: the earlier error log kept")
+          .Files(with({Symlink("app.drc.txt", "/dev/full"), old_log})).Args({"de.csv", "app.drc"})
+          .Out(Error("Cannot write 'app.drc.txt': <reason>")).Exit(1),
+      Case("merged text to a full standard output: the earlier error log kept").Files(with({old_log}))
+          .Args({"de.csv"}).Input(kDrc).StdoutFull()
+          .Err(Error("Cannot write standard output: No space left on device")).Exit(1),
+      Case("dictionary whose DRC read fails: the earlier dictionary kept")
+          .Files(with({Symlink("bad.drc", "/proc/self/mem"), File("bad.drc.csv", "old dictionary\r\n"), old_log}))
+          .Args({"/x", "bad.drc"}).Out(Error("Cannot read 'bad.drc': <reason>")).Exit(1),
+      Case("a run that goes well replaces both").Files(with({old_output, old_log})).Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("files of the user's under the temporary names are kept")
+          .Files(with({File("app.drc.txt.lintomar-0.tmp", "mine"), File("errordrc.txt.lintomar-0.tmp", "mine too"),
+                       File("errordrc.txt.lintomar-1.tmp", "and mine")}))
+          .Args({"de.csv", "app.drc"}).Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("an output on the null device is written there").Files(with({Symlink("app.drc.txt", "/dev/null")}))
+          .Args({"de.csv", "app.drc"}).Creates({{"errordrc.txt", kLog}}),
+  });
+}
+
+// Links mean what they mean here only natively.
+TEST(LintomarE2E, ReplacedOutputsAndTheirLinks) {
+  if (e2e::UnderWine(Tool())) GTEST_SKIP() << "native behaviour only";
+  const std::vector<Entry> in = {File("de.csv", kCsv), File("app.drc", kDrc)};
+  RunCases({
+      Case("a link to the merged file stays; the file it names gets the merge")
+          .Files({in[0], in[1], Folder("real"), File("real/app.drc.txt", "old"),
+                  Symlink("app.drc.txt", "real/app.drc.txt")})
+          .Args({"de.csv", "app.drc"}).Creates({{"real/app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      Case("a second name of the merged file keeps the earlier content")
+          .Files({in[0], in[1], File("app.drc.txt", "old"), HardLink("copy.txt", "app.drc.txt")})
+          .Args({"de.csv", "app.drc"}).Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+  });
+}
+
+// ---- Names whose ending does not fit their place -----------------------------
+
+// A warning on standard error; the run goes on as the command line's rules
+// say, with the outputs and status of a run without it.
+TEST(LintomarE2E, NameHintsChangeNothing) {
+  const std::string de = "Unit1_SHello,Hallo\r\nUnit1_SBye,Tschuess\r\n";
+  const std::string csv_as_drc = "WARNING: 'de-2.csv' is taken as the DRC file (the last name after a CSV file), "
+                                 "but its name ends in .csv; with one CSV file named, the DRC text is read from "
+                                 "standard input\r\n";
+  RunCases({
+      Case("/s de.csv de-2.csv < app.drc: de-2.csv is the DRC file")
+          .Files({File("de.csv", de), File("de-2.csv", "Unit1_SLeft,Links\r\n"), File("app.drc", kDrc)})
+          .Args({"/s", "de.csv", "de-2.csv"}).Input(kDrc)
+          .Out("0 entries, 0 translated, 0 untranslated, 2 translations unused\r\n"
+               "Unused translation 'Unit1_SHello' in CSV file 'de.csv' at line 1\r\n"
+               "Unused translation 'Unit1_SBye' in CSV file 'de.csv' at line 2\r\n")
+          .Err(csv_as_drc + NoTableWarning("'de-2.csv'"))
+          .Creates({{"de-2.csv.txt", "Unit1_SLeft,Links\r\n\r\n"}, {"errordrc.txt", ""}}),
+      Case("a DRC file's name ending in .CSV, in capitals")
+          .Files({File("de.csv", de), File("DE-2.CSV", kDrc)})
+          .Args({"de.csv", "DE-2.CSV"})
+          .Err("WARNING: 'DE-2.CSV' is taken as the DRC file (the last name after a CSV file), but its name ends in "
+               ".csv; with one CSV file named, the DRC text is read from standard input\r\n")
+          .Creates({{"DE-2.CSV.txt", "#define Unit1_SHello 65535\r\n#define Unit1_SBye 65534\r\n"
+                                     "#define Unit1_SQuote 65533\r\n#define Unit1_SLeft 65532\r\n"
+                                     "STRINGTABLE\r\nBEGIN\r\n\tUnit1_SHello,\t\"Hallo\"\r\n"
+                                     "\tUnit1_SBye,\t\"Tschuess\"\r\n\tUnit1_SQuote,\t\"Say \"\"Hello\"\"\"\r\n"
+                                     "\tUnit1_SLeft,\t\"Left alone\"\r\nEND\r\n"},
+                    {"errordrc.txt", "No translation for Unit1_SQuote,\t\"Say \"\"Hello\"\"\"\r\n"
+                                     "No translation for Unit1_SLeft,\t\"Left alone\"\r\n"}}),
+      Case("swapped order: app.drc de.csv")
+          .Files({File("de.csv", kCsv), File("app.drc", kDrc)})
+          .Args({"app.drc", "de.csv"})
+          .Err("WARNING: 'app.drc' is read as a CSV file, but its name ends in .drc; the DRC file is the last name, "
+               "after the CSV files\r\n"
+               "WARNING: 'de.csv' is taken as the DRC file (the last name after a CSV file), but its name ends in "
+               ".csv; with one CSV file named, the DRC text is read from standard input\r\n" +
+               NoTableWarning("'de.csv'"))
+          // The CSV text read as a DRC text: copied, its lines not found.
+          .Creates({{"de.csv.txt", kCsv},
+                    {"errordrc.txt", "No translation for nit1_SBye,\"Auf Wiedersehen, bis bald\"\r\n"
+                                     "No translation for nit1_SQuote,\"Sag \"\"\"\"Hallo\"\"\"\"\"\r\n"}}),
   });
 }
 

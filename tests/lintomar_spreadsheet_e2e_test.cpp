@@ -225,8 +225,8 @@ TEST(SpreadsheetE2E, BadSeparatorFailsBeforeAnythingIsCreated) {
       Case("a word").Files(files).Args({"/sep", "semicolon", "de.csv", "app.drc"})
           .Out("ERROR: 'semicolon' is not a valid list separator (give ',', ';' or 'tab')\r\n").Exit(1),
       Case("the parameter after /sep is its value whatever it is").Files(files).Args({"de.csv", "/sep", "app.drc"})
-          .Err(SeparatorWarning("de.csv", ";"))
-          .Out("ERROR: 'app.drc' is not a valid list separator (give ',', ';' or 'tab')\r\n").Exit(1),
+          .Err(SeparatorWarning("de.csv", ";") +
+               "ERROR: 'app.drc' is not a valid list separator (give ',', ';' or 'tab')\r\n").Exit(1),
   });
 }
 
@@ -429,7 +429,7 @@ TEST(SpreadsheetE2E, StatisticsToAFullStandardErrorFail) {
           .Args({"/s", "/sep", ";", "de.csv"})
           .Input(kDrc)
           .Redirect("2>/dev/full")
-          .Out(kMerged + "ERROR: Cannot write standard error: No space left on device\r\n")
+          .Out(kMerged)
           .Exit(1)
           .Creates({{"errordrc.txt", kLog}}),
       Case("warnings to a full standard error change nothing")

@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/locale_compare.h"
 #include "platform/messages.h"
+#include "platform/pending_file.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -272,6 +273,42 @@ TEST_F(Win32Files, ReplaceMovesOverAnExistingFile) {
   EXPECT_EQ(Get(Path("target.txt")), "new content");
   EXPECT_FALSE(rtl::FileExists(Path("new.tmp")));
   EXPECT_THROW(rtl::ReplaceFileWith(Path("new.tmp"), Path("target.txt")), rtl::EFileError);
+}
+
+// The new content is written beside the file and moved over it on Close
+// (MoveFileExW); dropped, the earlier file stays and nothing is left beside.
+TEST_F(Win32Files, ReplacingFileTakesThePlaceOnlyWhenClosed) {
+  Put(Path("out.txt"), "old content that is longer");
+  auto file = rtl::CreateFileReplacing(Path("out.txt"), ".test-");
+  file->Write("new", 3);
+  EXPECT_EQ(Get(Path("out.txt")), "old content that is longer");
+  EXPECT_TRUE(rtl::FileExists(Path("out.txt.test-0.tmp")));
+  file->Close();
+  EXPECT_EQ(Get(Path("out.txt")), "new");
+  EXPECT_FALSE(rtl::FileExists(Path("out.txt.test-0.tmp")));
+  {
+    auto dropped = rtl::CreateFileReplacing(Path("out.txt"), ".test-");
+    dropped->Write("half", 4);
+  }
+  EXPECT_EQ(Get(Path("out.txt")), "new");
+  EXPECT_FALSE(rtl::FileExists(Path("out.txt.test-0.tmp")));
+  // A name taken by a file of the user's is skipped, and the file kept.
+  Put(Path("out.txt.test-0.tmp"), "mine");
+  auto next = rtl::CreateFileReplacing(Path("out.txt"), ".test-");
+  next->Write("newer", 5);
+  next->Close();
+  EXPECT_EQ(Get(Path("out.txt")), "newer");
+  EXPECT_EQ(Get(Path("out.txt.test-0.tmp")), "mine");
+  EXPECT_FALSE(rtl::FileExists(Path("out.txt.test-1.tmp")));
+}
+
+// A device is no file to replace: NUL is written in place (a move over it
+// would fail at Close). "NUL.test-0.tmp" would name the device too.
+TEST_F(Win32Files, ReplacingTheNullDeviceWritesToIt) {
+  auto file = rtl::CreateFileReplacing("NUL", ".test-");
+  EXPECT_EQ(file->Name(), "NUL");
+  file->Write("text", 4);
+  EXPECT_NO_THROW(file->Close());
 }
 
 // A file whose bytes are kept is mapped; one read once is read instead, as
