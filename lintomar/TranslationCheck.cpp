@@ -337,6 +337,7 @@ std::string RefusalText(std::string_view identifier, const TCheckOutcome& outcom
   std::string text = Text(SRefusedTranslation, identifier) + rtl::LoadResString(CheckName(outcome.failure));
   if (outcome.failure == cfLiteral) {
     if (outcome.slip == lsBackslashAtEnd) return text + rtl::LoadResString(SBackslashAtEnd);
+    if (outcome.slip == lsTooLong) return text + rtl::LoadResString(STooLongForField);
     return text + Text(SLoneQuote, std::to_string(outcome.character));
   }
   const LintomarMessage none = outcome.failure == cfDirectives ? SNoDirective : SNoAccelerator;

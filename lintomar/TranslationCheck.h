@@ -25,6 +25,7 @@ enum TLiteralSlip : uint8_t {
   lsNone,
   lsBackslashAtEnd,  // a last backslash escapes the closing quote
   lsLoneQuote,       // a double quote neither doubled nor escaped ends the text
+  lsTooLong,         // the CSV field limit cut the translation (see CutTranslations.h)
 };
 
 struct TCheckOutcome {
