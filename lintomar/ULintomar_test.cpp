@@ -546,18 +546,30 @@ struct LoadOutcome {
   }
 };
 
+// A regular file (mapped) and, on POSIX, a named pipe (read).
+#ifndef _WIN32
+const bool kThroughPipe[] = {false, true};
+#else
+const bool kThroughPipe[] = {false};
+#endif
+
 LoadOutcome LoadThrough(const std::string& path, const std::string& content, bool through_pipe) {
   std::filesystem::remove(path);
   LoadOutcome outcome;
   TTranslationTable table;
   TCutTranslations cuts;
   std::thread writer;
+#ifndef _WIN32
   if (through_pipe) {
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
     writer = std::thread([&] { WriteFile(path, content); });
   } else {
     WriteFile(path, content);
   }
+#else
+  (void)through_pipe;
+  WriteFile(path, content);
+#endif
   try {
     LoadTranslationFile(path, table, nullptr, &outcome.hints, &cuts);
   } catch (const ECsvLinesUnreadable& e) {
@@ -611,7 +623,7 @@ TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
     const std::string path = dir_ / "q.csv";
     std::vector<std::string> failure;
     for (const long line : c.lines) failure.push_back("Cannot read '" + path + "' at line " + std::to_string(line) + not_closed);
-    for (const bool pipe : {false, true}) {
+    for (const bool pipe : kThroughPipe) {
       const LoadOutcome outcome = LoadThrough(path, c.content, pipe);
       EXPECT_EQ(outcome.failure, failure) << (pipe ? "pipe" : "file");
       EXPECT_EQ(outcome.entries, c.entries) << (pipe ? "pipe" : "file");
@@ -640,7 +652,7 @@ TEST_F(LoadTranslationFileTest, UnreadableLinesNamedUpToTwentyThenCounted) {
     for (int i = 0; i < bad && i < 20; ++i)
       failure.push_back(where + " at line " + std::to_string(2 * i + 1) + ": U+0100 has no character in code page 1252");
     if (bad > 20) failure.push_back(where + ": " + std::to_string(bad - 20) + " more lines cannot be read");
-    for (const bool pipe : {false, true}) EXPECT_EQ(LoadThrough(path, content_of(bad), pipe).failure, failure);
+    for (const bool pipe : kThroughPipe) EXPECT_EQ(LoadThrough(path, content_of(bad), pipe).failure, failure);
   }
   // Mixed kinds, and lines past many blocks.
   std::string content = "\xEF\xBB\xBF" "A,\"a\r\nB,\xC4\x80\r\n";
@@ -677,7 +689,7 @@ TEST_F(LoadTranslationFileTest, CutTranslationsAreNoted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rtl::SetAnsiCodePageOverride(c.code_page);
-    for (const bool pipe : {false, true}) {
+    for (const bool pipe : kThroughPipe) {
       const LoadOutcome outcome = LoadThrough(path, c.content, pipe);
       EXPECT_TRUE(outcome.failure.empty());
       EXPECT_EQ(outcome.entries, c.entries);
@@ -713,7 +725,7 @@ TEST_F(LoadTranslationFileTest, LineEndsOfMacintoshFilesAndCtrlZ) {
   rtl::SetAnsiCodePageOverride(1252);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const bool pipe : {false, true}) {
+    for (const bool pipe : kThroughPipe) {
       const LoadOutcome outcome = LoadThrough(dir_ / "m.csv", c.content, pipe);
       EXPECT_TRUE(outcome.failure.empty());
       EXPECT_EQ(outcome.entries, c.entries) << (pipe ? "pipe" : "file");
