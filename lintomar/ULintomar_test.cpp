@@ -685,6 +685,8 @@ TEST_F(LoadTranslationFileTest, CutTranslationsAreNoted) {
       {"double-byte", 932, "A," + a1022 + "\x88\x9F\r\nB," + std::string(1021, 'a') + "\x88\x9F\r\n",
        {{"A", a1022}, {"B", std::string(1021, 'a') + "\x88\x9F"}}, {1}, {true, false}},
       {"UTF-8", 1252, "\xEF\xBB\xBF" "A," + a1022 + "\xC3\xA4\xC3\xA4\r\n", {{"A", a1022 + "\xE4"}}, {1}, {true}},
+      {"past the first block", 1252, std::string(200000, '\n') + "A,a\r\n" + std::string(200000, '\n') + "B," + a1023 + "b\r\n",
+       {{"A", "a"}, {"B", a1023}}, {400002}, {false, true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
