@@ -5,6 +5,7 @@
 
 #include "lintomar/CsvLineEnds.h"
 #include "lintomar/Failures.h"
+#include "platform/byte_search.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -53,14 +54,14 @@ TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_witho
   std::shared_ptr<rtl::MappedFile> mapping = file->Map(rtl::MapUse::kKept);
   std::string ahead;
   if (mapping == nullptr) {
-    constexpr size_t kStep = 4096;
-    bool at_end = false;
-    while (!at_end && ahead.find('\n') == std::string::npos) {
-      const size_t held = ahead.size();
-      ahead.resize(held + kStep);
-      const size_t n = file->Read(ahead.data() + held, kStep);
+    bool at_end = false, line_feed = false;
+    while (!at_end && !line_feed) {
+      const size_t held = ahead.size(), step = std::max(held, size_t{4096});
+      ahead.resize(held + step);
+      const size_t n = file->Read(ahead.data() + held, step);
       ahead.resize(held + n);
       at_end = n == 0;
+      line_feed = rtl::FindByte(ahead.data() + held, '\n', n) != nullptr;
     }
     if (at_end && EndsLinesInCarriageReturns(ahead)) ahead = WithLineFeeds(ahead);
   } else if (EndsLinesInCarriageReturns(mapping->Bytes())) {
