@@ -543,6 +543,11 @@ TEST(SpreadsheetE2E, TranslationsCutAtTheFieldLimit) {
           .Creates({{"app.drc.txt", kOneEntryDrc},
                     {"errordrc.txt", "Refused translation of U_SD (string literal): the translation is longer than "
                                      "1023 bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 2\r\n"}}),
+      Case("/x /c: the entry of a cut translation goes into the dictionary").Files(files)
+          .Args({"/x", "/c", "de.csv", "app.drc"}).Err(cut).Exit(2)
+          .Creates({{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\nU_SD,Line one\r\n"},
+                    {"errordrc.txt", "Refused translation of U_SD (string literal): the translation is longer than "
+                                     "1023 bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 2\r\n"}}),
       Case("1023 bytes fit").Files({{"de.csv", "U_SD," + a1023 + "\r\n"}, {"app.drc", kOneEntryDrc}})
           .Args({"/c", "de.csv", "app.drc"})
           .Creates({{"app.drc.txt", OneEntryMerged(a1023)}, {"errordrc.txt", "No translation for U_X,\t\"x\"\r\n"}}),
