@@ -123,6 +123,8 @@ TEST_F(SplitCsvLineDbcs, DoubleByteCharacterAtTheLimitIsLeftOut) {
   EXPECT_EQ(Split(head + "\x81\x40,y"), (Fields{head, "y"}));
   EXPECT_EQ(Split("\"" + head + "\x81\x40\",y"), (Fields{head, "y"}));
   EXPECT_EQ(Split(head + "\x81\x40zz,y"), (Fields{head, "y"}));  // nothing after the cut is taken
+  EXPECT_EQ(Split("\"" + head + "\x81\x40\"\"z\",y"), (Fields{head, "y"}));  // a doubled quote neither
+  EXPECT_EQ(Split(head + "\x81\x40\x81"), (Fields{head}));                  // nor a last lead byte
   // The comma is the pair's second byte, so "y" belongs to the cut field.
   EXPECT_EQ(Split(head + "\x81,y"), (Fields{head}));
   const std::string fits(1021, 'h');
