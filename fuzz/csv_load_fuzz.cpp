@@ -12,7 +12,9 @@
 // when files without a mark are UTF-8) is UTF-8: each line that is loaded
 // (not empty, not a comment) is first converted into the code page, and a
 // line that cannot be is a failure at that line; one that begins with a
-// UTF-16 mark fails as a whole. Lines are split at the separator.
+// UTF-16 mark fails as a whole. Lines are split at the separator; a line
+// that ends inside a quoted field is a failure at that line. A file without
+// a line feed ends its lines in carriage returns.
 //
 // The hints of each file loaded in full: its loaded lines, how many of
 // them have a comma, a semicolon or a tab as the first of the three outside
@@ -23,13 +25,15 @@
 // Properties: the only failures are the duplicate identifier, named with its
 // file and line, at the first record whose identifier equals
 // (rtl::AnsiCompareText) one loaded before, the UTF-8 line that cannot be
-// converted, named with its file, line and reason, and the UTF-16 file; each
+// converted, named with its file, line and reason, the line left inside
+// quotes, named with its file and line, and the UTF-16 file; each
 // is an rtl::Exception and comes at the first such place in the order of the
 // lines. Every record before it with a non-empty identifier and translation
 // is in the table, with its first spelling and its text (converted), and
 // nothing else is; the table lists its entries in ascending order.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +54,7 @@
 #include "platform/dbcs.h"
 #include "platform/exceptions.h"
 #include "platform/locale_compare.h"
+#include "shared/UKQCSVReader.h"
 
 namespace {
 
@@ -165,7 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       hints[f].reads_as_utf8 = text.find_first_of(kHighBytes) != std::string_view::npos &&
                                rtl::Utf8ToCodePage(text, 1252, ignored).status != rtl::CodePageConversion::kInvalidUtf8;
     }
-    const std::vector<std::string> lines = fuzz::SplitTextLines(text);
+    // A file without a line feed ends its lines in carriage returns.
+    std::string text_lines(text);
+    if (text_lines.find('\n') == std::string::npos) std::replace(text_lines.begin(), text_lines.end(), '\r', '\n');
+    const std::vector<std::string> lines = fuzz::SplitTextLines(text_lines);
     for (size_t n = 0; n < lines.size() && failure_file < 0; ++n) {
       std::string line = lines[n];
       if (line.empty() || line[0] == ';') continue;
@@ -184,7 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int first = FirstOfTheThree(line);
       if (first >= 0 && kSeparators[first] != CsvSeparator) ++hints[f].first[first];
       std::vector<std::string> fields;
-      CsvLineToStrings(line, fields, CsvSeparator);
+      TCsvDelimiters delimiters;
+      delimiters.set(static_cast<uint8_t>(CsvSeparator));
+      TCsvSplitNotes notes;
+      SplitCsvLine(line, delimiters, AddFieldToList, &fields, &notes);
+      if (notes.open_quote) {
+        failure = QuoteNotClosedText(g_paths[f], line_number);
+        failure_file = f;
+        break;
+      }
       Record record{FieldOrEmpty(fields, IdColumn), FieldOrEmpty(fields, TranslationColumn)};
       if (record.identifier.empty() || record.translation.empty()) continue;
       for (const auto& earlier : loaded) {

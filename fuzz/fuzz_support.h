@@ -33,8 +33,15 @@ inline void SelectCodePage(uint8_t selector) { rtl::SetAnsiCodePageOverride((sel
 inline void FixLocale() { setenv("LC_ALL", "ja_JP.UTF-8", 1); }
 
 // The lines a LineReader gives for content: "\n" or "\r\n" ends a line, a
-// last line without an end counts when it is not empty.
+// last line without an end counts when it is not empty; a Ctrl+Z that is the
+// last byte, or that only "\n" or "\r\n" follows, ends the text.
 inline std::vector<std::string> SplitTextLines(std::string_view content) {
+  for (const std::string_view end : {"\x1A", "\x1A\n", "\x1A\r\n"}) {
+    if (content.size() >= end.size() && content.substr(content.size() - end.size()) == end) {
+      content.remove_suffix(end.size());
+      break;
+    }
+  }
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < content.size()) {

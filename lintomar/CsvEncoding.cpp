@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lintomar/CsvLineEnds.h"
 #include "lintomar/Failures.h"
+#include "platform/byte_search.h"
 #include "platform/exceptions.h"
 
 namespace {
@@ -34,13 +36,10 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool TCsvDecoder::Decode(std::string_view& line, long line_number, std::string& storage,
-                         TUnreadableCsvLine& unreadable) const {
-  if (unreadable) return false;
+bool TCsvDecoder::Decode(std::string_view& line, std::string& storage, rtl::CodePageConversion& why) const {
   const rtl::CodePageConversion result = rtl::Utf8ToCodePage(line, code_page, storage);
   if (result.status != rtl::CodePageConversion::kDone) {
-    unreadable.line = line_number;
-    unreadable.why = result;
+    why = result;
     return false;
   }
   line = storage;
@@ -49,21 +48,26 @@ bool TCsvDecoder::Decode(std::string_view& line, long line_number, std::string& 
 
 TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_without_mark) {
   std::unique_ptr<rtl::File> file = rtl::OpenFileRead(FileName);
-  // The mark is looked at where the file lies mapped, or read.
-  const std::shared_ptr<rtl::MappedFile> mapping = file->Map(rtl::MapUse::kKept);
-  char mark[3];
-  size_t got = 0;
-  if (mapping != nullptr) {
-    got = std::min(sizeof mark, mapping->Bytes().size());
-    std::memcpy(mark, mapping->Bytes().data(), got);
-  } else {
-    while (got < sizeof mark) {
-      const size_t n = file->Read(mark + got, sizeof mark - got);
-      if (n == 0) break;
-      got += n;
+  // The mark is looked at where the file lies mapped; a file that cannot be
+  // mapped is read up to its first line feed (or its end, which tells a
+  // file whose lines end in carriage returns).
+  std::shared_ptr<rtl::MappedFile> mapping = file->Map(rtl::MapUse::kKept);
+  std::string ahead;
+  if (mapping == nullptr) {
+    bool at_end = false, line_feed = false;
+    while (!at_end && !line_feed) {
+      const size_t held = ahead.size(), step = std::max(held, size_t{4096});
+      ahead.resize(held + step);
+      const size_t n = file->Read(ahead.data() + held, step);
+      ahead.resize(held + n);
+      at_end = n == 0;
+      line_feed = rtl::FindByte(ahead.data() + held, '\n', n) != nullptr;
     }
+    if (at_end && EndsLinesInCarriageReturns(ahead)) ahead = WithLineFeeds(ahead);
+  } else if (EndsLinesInCarriageReturns(mapping->Bytes())) {
+    mapping = LineFeedMapping(mapping->Bytes());
   }
-  const std::string_view start(mark, got);
+  const std::string_view start = (mapping != nullptr ? mapping->Bytes() : std::string_view(ahead)).substr(0, 3);
   TCsvFile csv;
   csv.decoder.code_page = code_page;
   const bool marked = start == kUtf8Mark;
@@ -74,14 +78,13 @@ TCsvFile OpenCsvFile(const std::string& FileName, int code_page, bool utf8_witho
     if (rtl::Utf8ToCodePage("", code_page, probe).status == rtl::CodePageConversion::kNoConverter)
       throw rtl::Exception(NoConverterText(FileName, code_page));
   }
-  // The lines start after the UTF-8 mark; otherwise the first bytes belong
-  // to the first line, and a file that was read gets them back.
+  // The lines start after the UTF-8 mark; a file that was read gets the
+  // bytes read ahead back.
+  const size_t skip = marked ? kUtf8Mark.size() : 0;
   if (mapping != nullptr) {
-    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, marked ? got : 0);
-  } else if (marked) {
-    csv.reader = rtl::MakeLineReader(std::move(file));
+    csv.reader = rtl::MakeMappedLineReader(std::move(file), mapping, skip);
   } else {
-    csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), std::string(start)));
+    csv.reader = rtl::MakeLineReader(std::make_unique<TReadAheadFile>(std::move(file), ahead.substr(skip)));
   }
   return csv;
 }

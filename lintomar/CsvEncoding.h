@@ -14,24 +14,15 @@
 #include "platform/codepage.h"
 #include "platform/text_file.h"
 
-// The first line of a block that could not be converted: its number within
-// the block (from 1; 0 while every line could) and the converter's reason.
-struct TUnreadableCsvLine {
-  long line = 0;
-  rtl::CodePageConversion why;
-  explicit operator bool() const { return line != 0; }
-};
-
 // How the lines of one CSV file become bytes of the ANSI code page.
 struct TCsvDecoder {
   bool utf8 = false;  // false: the lines are ANSI already
   int code_page = 0;  // the ANSI code page that UTF-8 lines are converted into
 
-  // For a UTF-8 file: converts line (the line_number-th of its block) into
-  // storage and points line at it. False for a line that cannot be
-  // converted, which is kept in unreadable, and for every line after the
-  // first such line. Safe on several threads, each with its own storage.
-  bool Decode(std::string_view& line, long line_number, std::string& storage, TUnreadableCsvLine& unreadable) const;
+  // For a UTF-8 file: converts line into storage and points line at it.
+  // False for a line that cannot be converted, with the converter's reason
+  // in why. Safe on several threads, each with its own storage.
+  bool Decode(std::string_view& line, std::string& storage, rtl::CodePageConversion& why) const;
 };
 
 struct TCsvFile {
@@ -40,7 +31,8 @@ struct TCsvFile {
 };
 
 // Opens the CSV file FileName for loading into code_page, the ANSI code page
-// of the run, and reads its mark; with utf8_without_mark, a file without a
+// of the run, and reads its mark; a file whose lines end in carriage returns
+// (see CsvLineEnds.h) is read as if they were line feeds; with utf8_without_mark, a file without a
 // mark is UTF-8 as well (its first bytes then belong to its first line).
 // Fails as rtl::OpenTextRead does, at a read of the mark, for a file that
 // begins with FF FE or FE FF (UTF-16), and for a UTF-8 file when the

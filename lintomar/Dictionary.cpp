@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "lintomar/CutTranslations.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/TranslationCheck.h"
+#include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
 #include "platform/byte_search.h"
 #include "platform/codepage.h"
@@ -102,10 +104,11 @@ struct TDictionaryBlock {
 };
 
 // In format; with check (lead: the code page's lead bytes), an entry whose
-// translation the checks refuse is collected with its report line.
+// translation the checks refuse, or one of cuts (the field limit cut it), is
+// collected with its report line.
 void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
-                  const TDictionaryFormat& format, bool check, const rtl::LeadByteTable& lead, std::string& line_bytes,
-                  TDictionaryBlock& out) {
+                  const TDictionaryFormat& format, bool check, const rtl::LeadByteTable& lead,
+                  const TCutTranslations* cuts, std::string& line_bytes, TDictionaryBlock& out) {
   ForEachLine(block, [&](std::string_view line) {
     ++out.lines;
     std::string_view identifier;
@@ -116,8 +119,11 @@ void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTabl
       TTranslationTable::Lookup lookup{identifier, nullptr, 0, 0, 0, 0};
       table.FindBatch(&lookup, 1);
       if (lookup.text != nullptr) {
-        const TCheckOutcome outcome = CheckTranslation(EntryText(line, identifier, lead),
-                                                       std::string_view(lookup.text, lookup.text_size), lead);
+        const TCheckOutcome outcome =
+            cuts != nullptr && cuts->Contains(lookup.entry)
+                ? CutTranslationOutcome()
+                : CheckTranslation(EntryText(line, identifier, lead), std::string_view(lookup.text, lookup.text_size),
+                                   lead);
         if (outcome.failure == cfNone) return;
         refusal = RefusalText(identifier, outcome);
         entry = lookup.entry;
@@ -187,6 +193,7 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   TTranslationTable seen;  // identifiers already met, compared as the table compares
   TEntryOrigins refused_origins(table, origins);
   const rtl::LeadByteTable& lead = rtl::LeadBytes();
+  const TCutTranslations* cuts = CutTranslations && !CutTranslations->Empty() ? CutTranslations.get() : nullptr;
   std::string written, reports;
   // The table of identifiers seen grows with every finish: it stays with the
   // calling thread, which finishes every block.
@@ -195,7 +202,7 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
   ForEachBodyBlock<TDictionaryBlock>(
       input, on_caller,
       [&](std::string_view block, TDrcBody& body, TDictionaryBlock& out) {
-        CollectBlock(block, body, table, format, check, lead, out.converted, out);
+        CollectBlock(block, body, table, format, check, lead, cuts, out.converted, out);
       },
       [&](const TDictionaryBlock& done) {
         written.clear();

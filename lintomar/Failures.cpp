@@ -1,5 +1,6 @@
 #include "lintomar/Failures.h"
 
+#include "lintomar/UnreadableCsvLines.h"
 #include "lintomar/messages.h"
 #include "platform/format.h"
 #include "platform/messages.h"
@@ -53,6 +54,15 @@ std::string UnreadableCsvLineText(std::string_view csv_file, long line, const rt
   }
 }
 
+std::string QuoteNotClosedText(std::string_view csv_file, long line) {
+  return Text(SCannotRead, QuotedFileName(csv_file)) + Text(SAtLine, std::to_string(line)) +
+         rtl::LoadResString(SQuoteNotClosed);
+}
+
+std::string MoreUnreadableLinesText(std::string_view csv_file, long lines) {
+  return Text(SCannotRead, QuotedFileName(csv_file)) + Text(SMoreUnreadableLines, std::to_string(lines));
+}
+
 std::string Utf16CsvText(std::string_view csv_file) {
   return Text(SCannotRead, QuotedFileName(csv_file)) + rtl::LoadResString(SUtf16NotRead);
 }
@@ -76,4 +86,9 @@ std::string OutputIsErrorLogText(std::string_view output) {
 std::string FailureText(const rtl::Exception& failure) {
   if (const auto* file_error = dynamic_cast<const rtl::EFileError*>(&failure)) return FileErrorText(*file_error);
   return failure.Message();
+}
+
+std::vector<std::string> FailureTexts(const rtl::Exception& failure) {
+  if (const auto* lines = dynamic_cast<const ECsvLinesUnreadable*>(&failure)) return lines->Texts();
+  return {FailureText(failure)};
 }

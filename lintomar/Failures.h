@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -23,6 +24,13 @@ std::string DuplicateIdentifierText(std::string_view identifier, std::string_vie
 // "Cannot read 'de.csv' at line 3: not valid UTF-8".
 std::string UnreadableCsvLineText(std::string_view csv_file, long line, const rtl::CodePageConversion& why,
                                   int code_page);
+
+// A line that ends inside a quoted field: "Cannot read 'de.csv' at line 3:
+// a quoted field is not closed on its line; ...".
+std::string QuoteNotClosedText(std::string_view csv_file, long line);
+
+// "Cannot read 'de.csv': 4 more lines cannot be read".
+std::string MoreUnreadableLinesText(std::string_view csv_file, long lines);
 
 // "Cannot read 'de.csv': UTF-16 files are not read (save as ANSI or UTF-8)".
 std::string Utf16CsvText(std::string_view csv_file);
@@ -46,3 +54,6 @@ std::string OutputIsErrorLogText(std::string_view output);
 // The text that the driver reports for any failure: FileErrorText for a
 // file failure, the failure's own message otherwise.
 std::string FailureText(const rtl::Exception& failure);
+// The same as the lines the driver reports, one for each thing a failure
+// names (several for the unreadable lines of a CSV file).
+std::vector<std::string> FailureTexts(const rtl::Exception& failure);

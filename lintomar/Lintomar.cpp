@@ -36,6 +36,7 @@ const char* const kErrorLogName = "errordrc.txt";
 void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
   Origins = std::make_unique<TTranslationOrigins>();
+  CutTranslations = std::make_unique<TCutTranslations>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
@@ -43,6 +44,7 @@ void FreeRunState() {
   if (Translations) Translations->Free();
   Translations.reset();
   Origins.reset();
+  CutTranslations.reset();
   CsvFiles.reset();
 }
 
@@ -86,8 +88,9 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     WarnAboutCsvFileName(param, rtl::StdErrWriter());
     CsvFiles->push_back(param);
     TCsvLoadHints hints;
-    LoadTranslationFile(param, *Translations, Origins.get(), &hints);
+    LoadTranslationFile(param, *Translations, Origins.get(), &hints, CutTranslations.get());
     WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
+    WarnAboutCutTranslations(param, hints.cut_lines, rtl::StdErrWriter());
   }
 }
 
@@ -179,11 +182,12 @@ struct TBodyLine {
 // of the batch are looked up together, then the lines are written in order.
 // With mark_used, the entries found are kept in out.used. With kCheck, a
 // translation that fails a check (lead: the code page's lead bytes) is
-// refused: the line is copied, and reported without its origin.
+// refused: the line is copied, and reported without its origin; so is a
+// translation of cuts (the field limit cut it).
 template <bool kCheck>
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
                 const std::vector<std::string>* report_pieces, bool mark_used, const rtl::LeadByteTable& lead,
-                TMergedBlock& out) {
+                const TCutTranslations* cuts, TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -209,8 +213,11 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     }
     if (mark_used) out.used.push_back(lookup.entry);
     if constexpr (kCheck) {
-      const TCheckOutcome outcome = CheckTranslation(EntryText(line, lookup.identifier, lead),
-                                                     std::string_view(lookup.text, lookup.text_size), lead);
+      const TCheckOutcome outcome =
+          cuts != nullptr && cuts->Contains(lookup.entry)
+              ? CutTranslationOutcome()
+              : CheckTranslation(EntryText(line, lookup.identifier, lead),
+                                 std::string_view(lookup.text, lookup.text_size), lead);
       if (outcome.failure != cfNone) {
         ++out.counts.refused;
         if (report_pieces != nullptr) {
@@ -305,15 +312,16 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   if (mark_used) marks = std::make_unique<TUsedMarks>(table, settings.workers >= 2);
   const rtl::LeadByteTable& lead = rtl::LeadBytes();
   const bool check = CheckMode;
+  const TCutTranslations* cuts = CutTranslations && !CutTranslations->Empty() ? CutTranslations.get() : nullptr;
   TEntryOrigins origins(table, Origins.get());
   long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
         if (check) {
-          MergeBlock<true>(block, body, table, reports, mark_used, lead, out);
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, cuts, out);
         } else {
-          MergeBlock<false>(block, body, table, reports, mark_used, lead, out);
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, nullptr, out);
         }
       },
       [&](const TMergedBlock& merged) {
@@ -522,7 +530,7 @@ namespace {
 void ReportFailure(const rtl::Exception& failure) {
   try {
     rtl::LineWriter& out = ConsoleTextWriter();
-    out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), FailureText(failure)));
+    for (const std::string& text : FailureTexts(failure)) out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), text));
     out.Flush();
   } catch (const rtl::Exception&) {
   }

@@ -382,6 +382,7 @@ std::string RefusalText(std::string_view identifier, const TCheckOutcome& outcom
     if (outcome.slip == lsControlByte)
       return text + Text(SControlByte, HexByte(outcome.byte)) + Text(SAtCharacter, std::to_string(outcome.character));
     if (outcome.slip == lsLeadByteAtEnd) return text + rtl::LoadResString(SLeadByteAtEnd);
+    if (outcome.slip == lsTooLong) return text + rtl::LoadResString(STooLongForField);
     return text + Text(SLoneQuote, std::to_string(outcome.character));
   }
   const LintomarMessage none = outcome.failure == cfDirectives ? SNoDirective : SNoAccelerator;

@@ -27,6 +27,7 @@ enum TLiteralSlip : uint8_t {
   lsLoneQuote,       // a double quote neither doubled nor escaped ends the text
   lsControlByte,     // a byte below 0x20 other than the tab breaks the line
   lsLeadByteAtEnd,   // a last lead byte takes the closing quote as its second byte
+  lsTooLong,         // the CSV field limit cut the translation (see CutTranslations.h)
 };
 
 struct TCheckOutcome {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/CutTranslations.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
@@ -38,6 +39,9 @@ extern std::unique_ptr<TTranslationTable> Translations;
 // The CSV file and line of each translation in the table; exists from
 // CreateRunState to FreeRunState.
 extern std::unique_ptr<TTranslationOrigins> Origins;
+// The entries whose translation the CSV field limit cut; exists from
+// CreateRunState to FreeRunState.
+extern std::unique_ptr<TCutTranslations> CutTranslations;
 // The CSV file names of the command line, in order, duplicates included;
 // exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<std::vector<std::string>> CsvFiles;

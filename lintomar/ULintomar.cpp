@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "lintomar/CsvEncoding.h"
+#include "lintomar/CutTranslations.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
+#include "lintomar/UnreadableCsvLines.h"
 #include "platform/byte_search.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/locale_compare.h"
+#include "platform/text_end.h"
 #include "platform/text_file.h"
 #include "shared/UKQCSVReader.h"
 
@@ -39,16 +42,22 @@ struct TRecordFields {
   int translation_column;
   int index = 0;
   std::string identifier, translation;
+  bool translation_cut = false;  // at the field limit
+  TCsvSplitNotes notes;
 
   void Clear() {
     index = 0;
     identifier.clear();
     translation.clear();
+    translation_cut = false;
   }
   static void Take(std::string_view field, void* data) {
     auto* self = static_cast<TRecordFields*>(data);
     if (self->index == self->id_column) self->identifier.assign(field);
-    if (self->index == self->translation_column) self->translation.assign(field);
+    if (self->index == self->translation_column) {
+      self->translation.assign(field);
+      self->translation_cut = self->notes.field_cut;
+    }
     ++self->index;
   }
 };
@@ -64,13 +73,14 @@ struct TCsvBlock {
     size_t identifier_size;
     size_t translation_size;
     uint32_t ref;
+    bool cut;  // the translation was cut at the field limit
     const char* in_line;  // an entry left in its line: its identifier there; else nullptr
   };
   std::string bytes;
   std::vector<Record> records;
   long lines = 0;
   size_t block_size = 0;  // bytes of the block's lines
-  TUnreadableCsvLine unreadable;  // the records end before it
+  TUnreadableCsvLines unreadable;  // the records end before the first
   TCsvHints hints;  // when asked for
   // Room the parse reuses from block to block. Kept here rather than in
   // thread_local objects: with the Windows toolchain's threads, destructors
@@ -83,7 +93,7 @@ struct TCsvBlock {
     records.clear();
     lines = 0;
     block_size = 0;
-    unreadable = {};
+    unreadable.Clear();
     hints = TCsvHints();
   }
   std::string_view Identifier(const Record& r) const {
@@ -98,8 +108,9 @@ struct TCsvBlock {
 // The fields that SplitCsvLine gives most records, taken without it: an
 // identifier up to the first separator and a translation after it, quoted
 // without doubled quotes or unquoted, both within the field limit and
-// without NUL bytes. For a code page without double-byte characters only.
-// False for any other record, which then goes to SplitCsvLine.
+// without NUL bytes, and no double quote in the fields after them. For a
+// code page without double-byte characters only. False for any other
+// record, which then goes to SplitCsvLine.
 bool SplitUsualRecord(std::string_view line, char separator, std::string_view& identifier,
                       std::string_view& translation) {
   constexpr size_t kFieldLimit = 1023;
@@ -109,7 +120,7 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
   const char* comma = rtl::FindByte(p, separator, n);
   if (comma == nullptr) return false;
   const size_t id_end = static_cast<size_t>(comma - p);
-  size_t begin = id_end + 1, end;
+  size_t begin = id_end + 1, end, after;
   if (begin == n || p[begin] == separator) return false;  // no translation
   if (p[begin] == '"') {
     ++begin;
@@ -117,10 +128,13 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
     if (quote == nullptr) return false;
     end = static_cast<size_t>(quote - p);
     if (end + 1 != n && p[end + 1] != separator) return false;  // a doubled quote, or bytes after the closing one
+    after = end + 1;
   } else {
     const char* next = rtl::FindByte(p + begin, separator, n - begin);
-    end = next != nullptr ? static_cast<size_t>(next - p) : n;
+    end = after = next != nullptr ? static_cast<size_t>(next - p) : n;
   }
+  // A later field that is quoted may be one not closed on the line.
+  if (after != n && rtl::FindByte(p + after, '"', n - after) != nullptr) return false;
   if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || rtl::FindByte(p, '\0', end) != nullptr)
     return false;
   identifier = line.substr(0, id_end);
@@ -226,7 +240,11 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
     ++out.lines;
     if (line.empty() || line[0] == ';') return;
     if constexpr (kUtf8) {
-      if (!decoder.Decode(line, out.lines, decoded, out.unreadable)) return;
+      rtl::CodePageConversion why;
+      if (!decoder.Decode(line, decoded, why)) {
+        out.unreadable.Add(TUnreadableCsvLine{out.lines, false, why});
+        return;
+      }
     }
     if (hints) {
       if (other_separators) out.hints.NoteLine(line, leads, own_index);
@@ -234,22 +252,29 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
     }
     std::string_view identifier, translation;
     const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation);
-    if (usual && adopted.begin != nullptr) {
+    // The lines after the first unreadable one are only looked at for more.
+    if (usual && adopted.begin != nullptr && !out.unreadable.Any()) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
                                               identifier.size(), translation.size(),
                                               adopted.first + static_cast<uint32_t>(line.data() - adopted.begin),
-                                              identifier.data()});
+                                              false, identifier.data()});
       return;
     }
+    bool cut = false;
     if (!usual) {
       fields.Clear();
-      SplitCsvLine(line, delimiters, TRecordFields::Take, &fields);
+      SplitCsvLine(line, delimiters, TRecordFields::Take, &fields, &fields.notes);
+      if (fields.notes.open_quote) {
+        out.unreadable.Add(TUnreadableCsvLine{out.lines, true, {}});
+        return;
+      }
       identifier = fields.identifier;
       translation = fields.translation;
+      cut = fields.translation_cut;
     }
-    if (identifier.empty() || translation.empty()) return;
+    if (identifier.empty() || translation.empty() || out.unreadable.Any()) return;
     out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
-                                            identifier.size(), translation.size(), 0, nullptr});
+                                            identifier.size(), translation.size(), 0, cut, nullptr});
     out.bytes.append(identifier);
     out.bytes.append(translation);
   });
@@ -270,11 +295,11 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
 }  // namespace
 
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins,
-                         TCsvLoadHints* Hints) {
+                         TCsvLoadHints* Hints, TCutTranslations* Cuts) {
   const TCsvReading reading{IdColumn, TranslationColumn, CsvSeparator, Hints != nullptr};
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage(), Utf8Files);
   rtl::LineReader* const file = csv.reader.get();
-  if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8};
+  if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8, {}};
   // A mapped ANSI file of the usual columns stays mapped: its usual records
   // are entries where they lie. A small file is copied, as each file kept
   // takes at least 64 KiB of the table's references. The table decodes all
@@ -287,12 +312,13 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
     const std::shared_ptr<rtl::MappedFile> mapping = file->Keep();
     if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
-      adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), decode);
+      adopted.first = Table.AdoptLines(mapping, rtl::TextOfBytes(mapping->Bytes()), decode);
     }
   }
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
   bool first_block = true;
+  TUnreadableCsvLines unreadable;  // of the whole file: no record is added after the first
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
@@ -308,6 +334,11 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
                         static_cast<size_t>(static_cast<double>(in.bytes.size()) * blocks));
         }
         first_block = false;
+        if (unreadable.Any()) {
+          unreadable.Append(in.unreadable, lines_before);
+          lines_before += in.lines;
+          return;
+        }
         constexpr size_t kAhead = 8;
         const size_t n = in.records.size();
         for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].hash);
@@ -318,14 +349,17 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
           if (!Table.TryAddPlaced(r.ref, r.hash, identifier))
             throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
+          if (r.cut) {
+            if (Cuts != nullptr) Cuts->Add(r.ref);
+            if (Hints != nullptr) Hints->cut_lines.push_back(lines_before + r.line);
+          }
         }
-        if (in.unreadable)
-          throw rtl::Exception(UnreadableCsvLineText(FileName, lines_before + in.unreadable.line, in.unreadable.why,
-                                                     csv.decoder.code_page));
+        unreadable.Append(in.unreadable, lines_before);
         if (Hints != nullptr) Hints->hints.Add(in.hints);
         lines_before += in.lines;
       });
   file->Close();
+  if (unreadable.Any()) throw UnreadableCsvLinesFailure(FileName, unreadable, csv.decoder.code_page);
 }
 
 std::string_view FindIdentifier(std::string_view line) { return FindIdentifier(line, rtl::LeadBytes()); }

@@ -18,16 +18,23 @@
 // is set. Empty lines and lines whose first byte is ';' are skipped. Fails
 // when the file cannot be opened or read (rtl::EFileError) and at a
 // duplicate identifier, naming the identifier, the file and the line;
-// entries added before stay. With Origins, the file and line of every entry
-// added is noted there. With Hints, what the file's bytes suggest is
-// gathered there (see TCsvHints), and read_as_ansi says whether the file was
-// read as bytes of the ANSI code page.
+// entries added before stay. Fails too, once the whole file is read, when
+// lines cannot be loaded (ECsvLinesUnreadable: UTF-8 lines that do not
+// convert, lines that end inside a quoted field), naming them; the entries
+// of the lines before the first of them stay. With Origins, the file and
+// line of every entry added is noted there. With Hints, what the file's
+// bytes suggest is gathered there (see TCsvHints), read_as_ansi says
+// whether the file was read as bytes of the ANSI code page, and cut_lines
+// are the lines whose translation the field limit cut. With Cuts, the
+// entries of those translations are noted there.
 struct TCsvLoadHints {
   TCsvHints hints;
   bool read_as_ansi = false;
+  std::vector<long> cut_lines;
 };
+class TCutTranslations;
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr,
-                         TCsvLoadHints* Hints = nullptr);
+                         TCsvLoadHints* Hints = nullptr, TCutTranslations* Cuts = nullptr);
 
 // Appends the fields of Line, separated by Separator, to List, in order;
 // List is not emptied first.

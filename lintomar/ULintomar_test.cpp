@@ -17,9 +17,12 @@
 #include <sys/stat.h>
 #endif
 
+#include "lintomar/CutTranslations.h"
 #include "lintomar/UGlobals.h"
+#include "lintomar/UnreadableCsvLines.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
+#include "shared/UKQCSVReader.h"
 
 namespace {
 
@@ -153,7 +156,6 @@ TEST_F(LoadTranslationFileTest, OneLineEach) {
       {"X,old", 0, {{"X", "X"}}},
       {"X,old", -1, {}},
       {"Identifier,Translation", 1, {{"Identifier", "Translation"}}},
-      {"X,\"open", 1, {{"X", "open"}}},
   };
   for (const auto& c : cases) {
     TranslationColumn = c.column;
@@ -190,6 +192,13 @@ TEST_F(LoadTranslationFileTest, RecordsAsTheSplitterReadsThem) {
           std::string line = quoted_id ? quote + key + id + quote + separator + translation
                                        : key + id + separator + translation;
           if (id.find('\0') != std::string::npos) std::replace(line.begin(), line.end(), 'z', '\0');
+          // A line that ends inside quotes fails the load (see
+          // LinesEndingInsideQuotesFailTheLoad).
+          TCsvDelimiters delimiters;
+          delimiters.set(static_cast<uint8_t>(separator));
+          TCsvSplitNotes notes;
+          SplitCsvLine(line, delimiters, [](std::string_view, void*) {}, nullptr, &notes);
+          if (notes.open_quote) continue;
           content += line + "\r\n";
           std::vector<std::string> fields;
           CsvLineToStrings(line, fields, separator);
@@ -245,9 +254,8 @@ TEST_F(LoadTranslationFileTest, Utf8FilesWithoutTheMark) {
 }
 
 TEST_F(LoadTranslationFileTest, WholeFiles) {
-  // A last line without a line end, "\n" line ends and a quote left open at
-  // the end of a line (it does not go on in the next line).
-  EXPECT_EQ(Load("A,1\nB,\"x\nC,3"),
+  // A last line without a line end, and "\n" line ends.
+  EXPECT_EQ(Load("A,1\nB,\"x\"\nC,3"),
             (std::vector<std::pair<std::string, std::string>>{{"A", "1"}, {"B", "x"}, {"C", "3"}}));
   EXPECT_TRUE(Load("").empty());
   // Only the first 1023 bytes of a field count, an identifier's too.
@@ -520,4 +528,210 @@ TEST_F(LoadTranslationFileTest, LargeFilesAtTwoSeparatorsInOneTable) {
   std::vector<std::string> order;
   table.ForEachEntry([&](std::string_view id, std::string_view text, bool) { order.push_back(std::string(id) + "=" + std::string(text)); });
   EXPECT_EQ(order, (std::vector<std::string>{"A=one; 1", "B=two", "C=three, 3", "D=four", "E=five"}));
+}
+
+// ---- Lines that fail the load, cut translations, line ends -----------------
+
+namespace {
+
+// The texts of the failure of loading content from a file or a pipe (empty:
+// no failure), with the entries added before it.
+struct LoadOutcome {
+  std::vector<std::string> failure;
+  std::vector<std::pair<std::string, std::string>> entries;
+  TCsvLoadHints hints;
+  std::vector<bool> cut;  // for each entry: noted as cut
+  bool operator==(const LoadOutcome& o) const {
+    return failure == o.failure && entries == o.entries && hints.cut_lines == o.hints.cut_lines && cut == o.cut;
+  }
+};
+
+// A regular file (mapped) and, on POSIX, a named pipe (read).
+#ifndef _WIN32
+const bool kThroughPipe[] = {false, true};
+#else
+const bool kThroughPipe[] = {false};
+#endif
+
+LoadOutcome LoadThrough(const std::string& path, const std::string& content, bool through_pipe) {
+  std::filesystem::remove(path);
+  LoadOutcome outcome;
+  TTranslationTable table;
+  TCutTranslations cuts;
+  std::thread writer;
+#ifndef _WIN32
+  if (through_pipe) {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    writer = std::thread([&] { WriteFile(path, content); });
+  } else {
+    WriteFile(path, content);
+  }
+#else
+  (void)through_pipe;
+  WriteFile(path, content);
+#endif
+  try {
+    LoadTranslationFile(path, table, nullptr, &outcome.hints, &cuts);
+  } catch (const ECsvLinesUnreadable& e) {
+    outcome.failure = e.Texts();
+  }
+  if (writer.joinable()) writer.join();
+  table.ForEachEntry([&](std::string_view id, std::string_view t, bool) { outcome.entries.emplace_back(id, t); });
+  for (const auto& [id, t] : outcome.entries) {
+    TTranslationTable::Lookup lookup{id, nullptr, 0, 0, 0, 0};
+    table.FindBatch(&lookup, 1);
+    outcome.cut.push_back(cuts.Contains(lookup.entry));
+  }
+  return outcome;
+}
+
+}  // namespace
+
+// A quoted field that the end of its line leaves open (a spreadsheet cell
+// with a line break) fails the load, whichever field it is, whatever path
+// the line takes: every such line is named.
+TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
+  const std::string not_closed =
+      ": a quoted field is not closed on its line (a text cannot run on into the next line: write a line break in it "
+      "as \\r\\n, as the DRC file's texts do)";
+  const std::string large = "; " + std::string(70000, 'c') + "\r\n";  // kept mapped, its usual lines in place
+  struct Case {
+    std::string name;
+    int code_page;
+    char separator;
+    std::string content;
+    std::vector<long> lines;  // named
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const std::vector<Case> cases = {
+      {"cell with a line break", 1252, ';', "U_SD;\"Zeile eins\nZeile zwei\";;\r\n", {1}, {}},
+      {"closed cells", 1252, ';', "U_SD;\"Zeile eins\";;\r\nU_X;\"a;\"\"b\"\"\";\"c\"\r\n", {},
+       {{"U_SD", "Zeile eins"}, {"U_X", "a;\"b\""}}},
+      {"later lines and fields", 1252, ',', "A,a\r\nB,\"b\r\nC,c\r\nD,d,\"note\r\nE,\"e\"\"\r\n", {2, 4, 5},
+       {{"A", "a"}}},
+      {"quoted identifier", 1252, ',', "\"A,a\r\n", {1}, {}},
+      {"large file", 1252, ',', large + "A,a\r\nB,b,\"x\r\nC,\"c\r\nD,d\r\n", {3, 4}, {{"A", "a"}}},
+      {"UTF-8", 1252, ',', "\xEF\xBB\xBF" "A,\"\xC3\xA4\r\nB,b\r\n", {1}, {}},
+      {"second byte of a double-byte character", 932, ',', "A,\"x\x95\"\r\nB,\"x\x95\x40\"\r\n", {1}, {}},
+      {"double-byte closed", 932, ',', "A,\"x\x95\x40\"\r\nB,\"\x95\x40\",\"c\"\r\n", {},
+       {{"A", "x\x95\x40"}, {"B", "\x95\x40"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtl::SetAnsiCodePageOverride(c.code_page);
+    CsvSeparator = c.separator;
+    const std::string path = dir_ / "q.csv";
+    std::vector<std::string> failure;
+    for (const long line : c.lines) failure.push_back("Cannot read '" + path + "' at line " + std::to_string(line) + not_closed);
+    for (const bool pipe : kThroughPipe) {
+      const LoadOutcome outcome = LoadThrough(path, c.content, pipe);
+      EXPECT_EQ(outcome.failure, failure) << (pipe ? "pipe" : "file");
+      EXPECT_EQ(outcome.entries, c.entries) << (pipe ? "pipe" : "file");
+    }
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+// Every unreadable line of a file is found in one load: the first 20 are
+// named, the rest counted; lines of both kinds in their order.
+TEST_F(LoadTranslationFileTest, UnreadableLinesNamedUpToTwentyThenCounted) {
+  rtl::SetAnsiCodePageOverride(1252);
+  const std::string path = dir_ / "u.csv";
+  const std::string where = "Cannot read '" + path + "'";
+  auto content_of = [](int bad) {
+    std::string content = "\xEF\xBB\xBF";
+    for (int i = 0; i < bad; ++i) {
+      const std::string number = std::to_string(i);
+      content.append("K").append(number).append(",\xE2\x82\xAC\xC4\x80\r\nG").append(number).append(",g\r\n");
+    }
+    return content;
+  };
+  for (const int bad : {1, 20, 21, 27}) {
+    SCOPED_TRACE(bad);
+    std::vector<std::string> failure;
+    for (int i = 0; i < bad && i < 20; ++i)
+      failure.push_back(where + " at line " + std::to_string(2 * i + 1) + ": U+0100 has no character in code page 1252");
+    if (bad > 20) failure.push_back(where + ": " + std::to_string(bad - 20) + " more lines cannot be read");
+    for (const bool pipe : kThroughPipe) EXPECT_EQ(LoadThrough(path, content_of(bad), pipe).failure, failure);
+  }
+  // Mixed kinds, and lines past many blocks.
+  std::string content = "\xEF\xBB\xBF" "A,\"a\r\nB,\xC4\x80\r\n";
+  for (int i = 0; i < 50000; ++i) content.append("L").append(std::to_string(i)).append(",l\r\n");
+  content += "Z,\xFF\r\n";
+  const std::vector<std::string> mixed = {
+      where + " at line 1: a quoted field is not closed on its line (a text cannot run on into the next line: write a "
+              "line break in it as \\r\\n, as the DRC file's texts do)",
+      where + " at line 2: U+0100 has no character in code page 1252", where + " at line 50003: not valid UTF-8"};
+  EXPECT_EQ(LoadThrough(path, content, false).failure, mixed);
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+// A translation that the field limit cuts is noted, with its line; in a
+// double-byte code page the cut never splits a character.
+TEST_F(LoadTranslationFileTest, CutTranslationsAreNoted) {
+  const std::string path = dir_ / "c.csv";
+  const std::string a1022(1022, 'a'), a1023(1023, 'a');
+  struct Case {
+    std::string name;
+    int code_page;
+    std::string content;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<long> cut_lines;
+    std::vector<bool> cut;
+  };
+  const std::vector<Case> cases = {
+      {"single-byte", 1252, "A," + a1023 + "\r\nB," + a1023 + "b\r\nC,\"" + a1023 + "\"\"\"\r\n" + std::string(1030, 'I') + ",i\r\n",
+       {{"A", a1023}, {"B", a1023}, {"C", a1023}, {std::string(1023, 'I'), "i"}}, {2, 3}, {false, true, true, false}},
+      {"double-byte", 932, "A," + a1022 + "\x88\x9F\r\nB," + std::string(1021, 'a') + "\x88\x9F\r\n",
+       {{"A", a1022}, {"B", std::string(1021, 'a') + "\x88\x9F"}}, {1}, {true, false}},
+      {"UTF-8", 1252, "\xEF\xBB\xBF" "A," + a1022 + "\xC3\xA4\xC3\xA4\r\n", {{"A", a1022 + "\xE4"}}, {1}, {true}},
+      {"past the first block", 1252, std::string(200000, '\n') + "A,a\r\n" + std::string(200000, '\n') + "B," + a1023 + "b\r\n",
+       {{"A", "a"}, {"B", a1023}}, {400002}, {false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rtl::SetAnsiCodePageOverride(c.code_page);
+    for (const bool pipe : kThroughPipe) {
+      const LoadOutcome outcome = LoadThrough(path, c.content, pipe);
+      EXPECT_TRUE(outcome.failure.empty());
+      EXPECT_EQ(outcome.entries, c.entries);
+      EXPECT_EQ(outcome.hints.cut_lines, c.cut_lines);
+      EXPECT_EQ(outcome.cut, c.cut);
+    }
+  }
+  rtl::SetAnsiCodePageOverride(0);
+}
+
+// A file without a line feed whose lines end in carriage returns is read
+// line by line; in a file with a line feed a lone carriage return stays a
+// byte. A Ctrl+Z at the very end ends the text.
+TEST_F(LoadTranslationFileTest, LineEndsOfMacintoshFilesAndCtrlZ) {
+  const std::string large = "; " + std::string(70000, 'c') + "\r";
+  struct Case {
+    std::string name;
+    std::string content;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const std::vector<Case> cases = {
+      {"carriage returns", "A,a\rB,\"b, c\"\r\rC,c", {{"A", "a"}, {"B", "b, c"}, {"C", "c"}}},
+      {"carriage returns, UTF-8", "\xEF\xBB\xBF" "A,\xC3\xA4\rB,b\r", {{"A", "\xE4"}, {"B", "b"}}},
+      {"carriage returns, large", large + "A,a\rB,b\r", {{"A", "a"}, {"B", "b"}}},
+      {"carriage returns and Ctrl+Z", "A,a\rB,b\r\x1A", {{"A", "a"}, {"B", "b"}}},
+      {"carriage returns, Ctrl+Z line", "A,a\rB,b\r\x1A\r", {{"A", "a"}, {"B", "b"}}},
+      {"a line feed too", "A,a\rB,b\r\nC,c\r", {{"A", "a\rB"}, {"C", "c\r"}}},
+      {"Ctrl+Z after the text", "A,a\r\nB,b\x1A", {{"A", "a"}, {"B", "b"}}},
+      {"Ctrl+Z line", "A,a\r\nB,b\r\n\x1A\r\n", {{"A", "a"}, {"B", "b"}}},
+      {"Ctrl+Z in a text", "A,a\x1A\r\nB,\x1A" "b\r\n", {{"A", "a\x1A"}, {"B", "\x1A" "b"}}},
+      {"Ctrl+Z ends a large file", "; " + std::string(70000, 'c') + "\r\nA,a\r\nB,b\x1A", {{"A", "a"}, {"B", "b"}}},
+  };
+  rtl::SetAnsiCodePageOverride(1252);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool pipe : kThroughPipe) {
+      const LoadOutcome outcome = LoadThrough(dir_ / "m.csv", c.content, pipe);
+      EXPECT_TRUE(outcome.failure.empty());
+      EXPECT_EQ(outcome.entries, c.entries) << (pipe ? "pipe" : "file");
+    }
+  }
+  rtl::SetAnsiCodePageOverride(0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_search.h"
+#include "platform/text_end.h"
 
 namespace rtl {
 
@@ -152,14 +153,15 @@ class BufferedLineReader : public LineReader {
   bool at_end_ = false;
 };
 
-// Lines handed out where they lie in a mapped file: nothing is copied, and
+// Lines handed out where they lie in a mapped file, up to the end of its text
+// (see text_end.h): nothing is copied, and
 // every view stays valid while the reader lives. The bytes the caller is done
 // with are released to the system in steps, so that a large file does not
 // stay in memory as a whole.
 class MappedLineReader : public LineReader {
  public:
   MappedLineReader(std::unique_ptr<File> file, std::shared_ptr<MappedFile> mapping, size_t offset)
-      : file_(std::move(file)), mapping_(std::move(mapping)), bytes_(mapping_->Bytes()), pos_(std::min(offset, bytes_.size())) {}
+      : file_(std::move(file)), mapping_(std::move(mapping)), bytes_(TextOfBytes(mapping_->Bytes())), pos_(std::min(offset, bytes_.size())) {}
 
   bool Eof() override { return pos_ == bytes_.size(); }
 
@@ -336,7 +338,7 @@ class MemoryFile : public File {
 
 std::unique_ptr<LineReader> MakeLineReader(std::unique_ptr<File> file) {
   if (std::shared_ptr<MappedFile> mapping = file->Map(MapUse::kReadOnce)) return MakeMappedLineReader(std::move(file), std::move(mapping), 0);
-  return std::make_unique<BufferedLineReader>(std::move(file));
+  return std::make_unique<BufferedLineReader>(ReadToTextEnd(std::move(file)));
 }
 
 std::unique_ptr<LineReader> MakeMappedLineReader(std::unique_ptr<File> file, std::shared_ptr<MappedFile> mapping,

@@ -1,6 +1,8 @@
 // Text files read and written one line at a time, as byte strings of the
-// ANSI code page. "\r\n" or "\n" ends a line read; a lone "\r" and Ctrl+Z are
-// ordinary bytes; a last line without a line end is read like the others.
+// ANSI code page. "\r\n" or "\n" ends a line read; a lone "\r" is an
+// ordinary byte; a Ctrl+Z at the end of the file ends its text (see
+// text_end.h), one elsewhere is an ordinary byte; a last line without a line
+// end is read like the others.
 // Every line written ends with "\r\n". Nothing is re-encoded.
 #pragma once
 

@@ -14,29 +14,52 @@ enum class TCsvState { FieldStart, Unquoted, Quoted, QuoteSeen };
 
 constexpr char kQuote = '"';
 
-// The current field: at most 1023 bytes. Bytes beyond the limit are dropped
-// without report. Its text ends at its first NUL byte.
+// The current field: at most 1023 bytes. Once a byte did not fit, every
+// later byte of the field is dropped too, so that the field is cut at one
+// place. Its text ends at its first NUL byte.
 class TFieldBuffer {
  public:
   void Append(char byte) {
-    if (count_ < kCapacity - 1) bytes_[count_++] = byte;
+    if (count_ < kCapacity - 1 && !cut_) {
+      bytes_[count_++] = byte;
+    } else {
+      cut_ = true;
+    }
   }
   void Append(const char* bytes, size_t n) {
-    n = std::min(n, kCapacity - 1 - count_);
+    if (cut_) return;
+    if (n > kCapacity - 1 - count_) {
+      n = kCapacity - 1 - count_;
+      cut_ = true;
+    }
     std::memcpy(bytes_ + count_, bytes, n);
     count_ += n;
   }
+  // Both bytes of a double-byte character, or neither.
+  void AppendPair(char lead, char trail) {
+    if (count_ + 2 <= kCapacity - 1 && !cut_) {
+      bytes_[count_++] = lead;
+      bytes_[count_++] = trail;
+    } else {
+      cut_ = true;
+    }
+  }
   bool Empty() const { return count_ == 0; }
+  bool Cut() const { return cut_; }
   std::string_view Text() const {
     const char* nul = rtl::FindByte(bytes_, '\0', count_);
     return std::string_view(bytes_, nul != nullptr ? static_cast<size_t>(nul - bytes_) : count_);
   }
-  void Clear() { count_ = 0; }
+  void Clear() {
+    count_ = 0;
+    cut_ = false;
+  }
 
  private:
   static constexpr size_t kCapacity = 1024;
   char bytes_[kCapacity];
   size_t count_ = 0;
+  bool cut_ = false;
 };
 
 // What each byte value is to the splitter, for one delimiter set under the
@@ -88,7 +111,8 @@ size_t RunEnd(std::string_view line, size_t pos, const TByteClasses& classes, ui
 
 }  // namespace
 
-void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldProc on_field, void* data) {
+void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldProc on_field, void* data,
+                  TCsvSplitNotes* notes) {
   // A copy: the handler may split another line with other delimiters.
   const TByteClasses classes = ClassesFor(delimiters);
   TFieldBuffer field;
@@ -98,10 +122,15 @@ void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldPro
 
   // Both bytes of a double-byte character; the second is never examined.
   auto append_pair = [&] {
-    field.Append(line[pos++]);
-    if (pos < size) field.Append(line[pos++]);
+    if (pos + 1 < size) {
+      field.AppendPair(line[pos], line[pos + 1]);
+      pos += 2;
+    } else {
+      field.Append(line[pos++]);  // a lead byte that ends the line is taken alone
+    }
   };
   auto end_field = [&] {
+    if (notes != nullptr) notes->field_cut = field.Cut();
     on_field(field.Text(), data);
     field.Clear();
     state = TCsvState::FieldStart;
@@ -162,5 +191,10 @@ void SplitCsvLine(std::string_view line, TCsvDelimiters delimiters, TCsvFieldPro
         break;
     }
   }
+  const bool open_quote = state == TCsvState::Quoted;
   if (!field.Empty()) end_field();
+  if (notes != nullptr) {
+    notes->field_cut = false;
+    notes->open_quote = open_quote;
+  }
 }

@@ -116,12 +116,86 @@ TEST(SplitCsvLine, FollowsEachChangeOfTheCodePage) {
   rtl::SetAnsiCodePageOverride(0);
 }
 
-TEST_F(SplitCsvLineDbcs, LeadByteAtTheLimitKeepsOnlyItself) {
+// The limit never cuts a double-byte character in two: one that does not
+// fit is left out with all that follows it in its field.
+TEST_F(SplitCsvLineDbcs, DoubleByteCharacterAtTheLimitIsLeftOut) {
   const std::string head(1022, 'h');
-  EXPECT_EQ(Split(head + "\x81\x40,y"), (Fields{head + "\x81", "y"}));
-  // The comma is the pair's dropped second byte, so "y" joins the full field
-  // and is dropped too.
-  EXPECT_EQ(Split(head + "\x81,y"), (Fields{head + "\x81"}));
+  EXPECT_EQ(Split(head + "\x81\x40,y"), (Fields{head, "y"}));
+  EXPECT_EQ(Split("\"" + head + "\x81\x40\",y"), (Fields{head, "y"}));
+  EXPECT_EQ(Split(head + "\x81\x40zz,y"), (Fields{head, "y"}));  // nothing after the cut is taken
+  EXPECT_EQ(Split("\"" + head + "\x81\x40\"\"z\",y"), (Fields{head, "y"}));  // a doubled quote neither
+  EXPECT_EQ(Split(head + "\x81\x40\x81"), (Fields{head}));                  // nor a last lead byte
+  // The comma is the pair's second byte, so "y" belongs to the cut field.
+  EXPECT_EQ(Split(head + "\x81,y"), (Fields{head}));
+  const std::string fits(1021, 'h');
+  EXPECT_EQ(Split(fits + "\x81\x40,y"), (Fields{fits + "\x81\x40", "y"}));
+  EXPECT_EQ(Split(head + "\x81"), (Fields{head + "\x81"}));  // a lead byte that ends the line fits alone
+}
+
+// Notes of a split: which field was cut, and whether the line ends inside
+// quotes.
+struct NotedField {
+  std::string text;
+  bool cut;
+  bool operator==(const NotedField&) const = default;
+};
+struct NotedSplit {
+  std::vector<NotedField> fields;
+  TCsvSplitNotes notes;
+};
+NotedSplit SplitNoted(std::string_view line) {
+  NotedSplit split;
+  auto take = [](std::string_view field, void* data) {
+    auto* s = static_cast<NotedSplit*>(data);
+    s->fields.push_back({std::string(field), s->notes.field_cut});
+  };
+  SplitCsvLine(line, Delimiters(","), take, &split, &split.notes);
+  return split;
+}
+
+TEST(SplitCsvLine, NotesTheFieldsCutAtTheLimit) {
+  const std::string exact(1023, 'e'), longer(1024, 'l');
+  const NotedSplit split = SplitNoted(exact + "," + longer + ",\"" + longer + "\",x");
+  EXPECT_EQ(split.fields, (std::vector<NotedField>{{exact, false}, {longer.substr(0, 1023), true},
+                                                   {longer.substr(0, 1023), true}, {"x", false}}));
+  EXPECT_FALSE(split.notes.field_cut);  // after the split
+  EXPECT_EQ(SplitNoted(longer).fields, (std::vector<NotedField>{{longer.substr(0, 1023), true}}));
+}
+
+TEST_F(SplitCsvLineDbcs, NotesADoubleByteCharacterLeftOutAtTheLimit) {
+  const std::string head(1022, 'h');
+  EXPECT_EQ(SplitNoted(head + "\x81\x40,y").fields, (std::vector<NotedField>{{head, true}, {"y", false}}));
+  EXPECT_EQ(SplitNoted(std::string(1021, 'h') + "\x81\x40").fields,
+            (std::vector<NotedField>{{std::string(1021, 'h') + "\x81\x40", false}}));
+}
+
+TEST(SplitCsvLine, NotesALineThatEndsInsideQuotes) {
+  struct Case {
+    std::string line;
+    bool open;
+  };
+  const Case cases[] = {
+      {"U_SD,\"Zeile eins", true},  // a cell with a line break, as a spreadsheet writes it
+      {"a,\"b", true},
+      {"a,\"", true},
+      {"a,\"b\"\"", true},      // the doubled quote is a quote of the text
+      {"a,\"b\"\"\"", false},  // and the third closes it
+      {"a,\"b\",\"c", true},   // any field
+      {"a,\"b\"", false},
+      {"a,\"\"", false},
+      {"a,\"b,c\",d", false},
+      {"a,b\"c", false},        // a quote inside an unquoted field is a byte of it
+      {"a,\"b\"c\"d", false},   // so is one after a closed field's text
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitNoted(c.line).notes.open_quote, c.open) << c.line;
+}
+
+TEST_F(SplitCsvLineDbcs, AQuoteThatIsASecondByteClosesNothing) {
+  EXPECT_TRUE(SplitNoted("a,\"x\x95\"").notes.open_quote);
+  EXPECT_TRUE(SplitNoted("a,\"x\x95\";;").notes.open_quote);
+  EXPECT_FALSE(SplitNoted("a,\"x\x95\x40\"").notes.open_quote);
+  EXPECT_FALSE(SplitNoted("a,\"x\"\x95").notes.open_quote);  // after the closing quote
 }
 
 TEST(SplitCsvLine, HandlerFailureEndsTheSplit) {

@@ -386,6 +386,7 @@ TEST(LintomarFaults, HugeLinesInBoundedMemory) {
   struct HugeCase {
     std::string name;
     Text csv, drc, merged, log;
+    std::string err;  // standard error
   };
   const auto body = [] { return std::string(kLine, 'x'); };
   const Text abc = [] { return std::string("STRINGTABLE\r\nBEGIN\r\n\tA,\t\"a\"\r\n\tB,\t\"b\"\r\nEND\r\n"); };
@@ -396,12 +397,13 @@ TEST(LintomarFaults, HugeLinesInBoundedMemory) {
       {"DRC line of 100 MB", [] { return std::string("A,y\r\n"); },
        [&] { return "STRINGTABLE\r\nBEGIN\r\n\t" + body() + "\r\n\tA,\t\"a\"\r\nEND\r\n"; },
        [&] { return "STRINGTABLE\r\nBEGIN\r\n\t" + body() + "\r\n\tA,\t\"y\"\r\nEND\r\n"; },
-       [&] { return "No translation for " + body() + "\r\n"; }},
+       [&] { return "No translation for " + body() + "\r\n"; }, ""},
       // A CSV line of one field of 100 MB after the identifier: the field
       // keeps its first 1023 bytes.
       {"CSV translation of 100 MB", [&] { return "A," + body(); }, abc,
        [] { return "STRINGTABLE\r\nBEGIN\r\n\tA,\t\"" + std::string(1023, 'x') + "\"\r\n\tB,\t\"b\"\r\nEND\r\n"; },
-       b_left},
+       b_left,
+       "WARNING: CSV file 'big.csv' at line 1: the translation is longer than 1023 bytes and is cut there\r\n"},
       {"CSV line of 50 million fields",
        [] {
          std::string fields = "A";
@@ -409,7 +411,7 @@ TEST(LintomarFaults, HugeLinesInBoundedMemory) {
          while (fields.size() < kLine) fields += ",x";
          return fields;
        },
-       abc, [] { return std::string("STRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\"\r\n\tB,\t\"b\"\r\nEND\r\n"); }, b_left},
+       abc, [] { return std::string("STRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\"\r\n\tB,\t\"b\"\r\nEND\r\n"); }, b_left, ""},
   };
 
   std::vector<std::pair<std::string, long>> peaks;
@@ -422,7 +424,9 @@ TEST(LintomarFaults, HugeLinesInBoundedMemory) {
     const auto started = std::chrono::steady_clock::now();
     const e2e::RunResult r = RunIn(dir.path(), {"big.csv", "big.drc"});
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ExpectEndedNormally(r);
+    EXPECT_FALSE(r.hung) << "the tool hung";
+    EXPECT_EQ(r.term_signal, 0) << "ended by signal " << r.term_signal;
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.exit_code, 0);
     ExpectFiles(dir.path(), {{"big.csv", c.csv()}, {"big.drc", c.drc()}, {"big.drc.txt", c.merged()}, {"errordrc.txt", c.log()}});
@@ -475,11 +479,12 @@ TEST(LintomarFaults, ControlBytesInLines) {
        {{"t.drc.txt", BYTES("STRINGTABLE\r\nBEGIN\r\n\tA\0B,\t\"a\"\r\n\tC,\t\"y\"\r\n\tD,\t\"d\"\r\n\t\0\r\nEND\r\n")},
         {"errordrc.txt",
          BYTES("No translation for A\0B,\t\"a\"\r\nNo translation for D,\t\"d\"\r\nNo translation for \0\r\n")}}},
-      // Ctrl+Z is an ordinary byte, also at the very end.
+      // Ctrl+Z is an ordinary byte, except at the very end of a file, where
+      // it ends the file's text.
       {"Ctrl+Z bytes", "A,x\x1a\r\n\x1a\r\nB,\x1a\x1a\r\n\x1a",
        "STRINGTABLE\r\nBEGIN\r\n\tA,\t\"a\"\r\n\x1a\r\n\tB,\t\"b\"\r\nEND\r\n\x1a", "", 0,
-       {{"t.drc.txt", "STRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\x1a\"\r\n\x1a\r\n\tB,\t\"\x1a\x1a\"\r\nEND\r\n\x1a\r\n"},
-        {"errordrc.txt", "No translation for \r\nNo translation for \r\n"}}},
+       {{"t.drc.txt", "STRINGTABLE\r\nBEGIN\r\n\tA,\t\"x\x1a\"\r\n\x1a\r\n\tB,\t\"\x1a\x1a\"\r\nEND\r\n"},
+        {"errordrc.txt", "No translation for \r\n"}}},
       // A lone "\r" is an ordinary byte: a line of "\r" is no blank line; its
       // report starts after the first byte.
       {"lines of only \\r", "\r\r\n\r\nA,x\r\n\r\r\r\n\r",
@@ -525,9 +530,14 @@ TEST(LintomarFaults, RandomBytesAsCsvAndAsDrc) {
         for (const auto& [name, content] : after)
           EXPECT_TRUE(before.count(name) != 0 || name == "t.drc.txt" || name == "errordrc.txt") << "stray " << name;
         if (as_csv && r.exit_code == 1) {
-          // Random identifiers repeat; the report names the file and line.
-          EXPECT_EQ(r.out.rfind("ERROR: Duplicate identifier '", 0), 0u) << Shown(r.out);
-          EXPECT_NE(r.out.find("' in CSV file 't.csv' at line "), std::string::npos) << Shown(r.out);
+          // Random identifiers repeat, and random quotes are left open at
+          // the end of a line; the report names the file and line.
+          if (r.out.rfind("ERROR: Cannot read 't.csv' at line ", 0) == 0) {
+            EXPECT_NE(r.out.find(": a quoted field is not closed on its line"), std::string::npos) << Shown(r.out);
+          } else {
+            EXPECT_EQ(r.out.rfind("ERROR: Duplicate identifier '", 0), 0u) << Shown(r.out);
+            EXPECT_NE(r.out.find("' in CSV file 't.csv' at line "), std::string::npos) << Shown(r.out);
+          }
           EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
           EXPECT_EQ(after.count("t.drc.txt"), 0u);
           continue;

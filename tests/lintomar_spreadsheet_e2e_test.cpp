@@ -537,5 +537,139 @@ TEST(SpreadsheetE2E, NoTableWarningToAFullStandardError) {
   });
 }
 
+// ---- What spreadsheets and editors hand the tool -------------------------------
+
+const std::string kOneEntryDrc = "STRINGTABLE\r\nBEGIN\r\n\tU_SD,\t\"Line one\"\r\n\tU_X,\t\"x\"\r\nEND\r\n";
+std::string OneEntryMerged(const std::string& sd, const std::string& x = "x") {
+  return "STRINGTABLE\r\nBEGIN\r\n\tU_SD,\t\"" + sd + "\"\r\n\tU_X,\t\"" + x + "\"\r\nEND\r\n";
+}
+const std::string kOldOutput = "an earlier merge\r\n", kOldLog = "an earlier log\r\n";
+std::string NotClosed(const std::string& file, int line) {
+  return "ERROR: Cannot read '" + file + "' at line " + std::to_string(line) +
+         ": a quoted field is not closed on its line (a text cannot run on into the next line: write a line break in "
+         "it as \\r\\n, as the DRC file's texts do)\r\n";
+}
+
+// A cell with a line break (Alt+Enter) runs on into the next line of the
+// file: the load fails like an unconvertible line, naming each such line,
+// and the outputs of an earlier run stay.
+TEST(SpreadsheetE2E, CellsWithALineBreakFailTheLoad) {
+  const FileMap earlier = {{"app.drc", kOneEntryDrc}, {"app.drc.txt", kOldOutput}, {"errordrc.txt", kOldLog}};
+  auto with = [&](const std::string& name, const std::string& csv) {
+    FileMap files = earlier;
+    files[name] = csv;
+    return files;
+  };
+  RunCases({
+      Case("a cell with a line break").Files(with("d.csv", "U_SD;\"Zeile eins\nZeile zwei\";;\r\n"))
+          .Args({"/sep", ";", "d.csv", "app.drc"}).Out(NotClosed("d.csv", 1)).Exit(1),
+      Case("cells closed on their lines").Files(with("d.csv", "U_SD;\"Zeile eins\";;\r\nU_X;\"a;\"\"b\"\"\";\"\"\r\n"))
+          .Args({"/sep", ";", "d.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("Zeile eins", "a;\"b\"")}, {"errordrc.txt", ""}}),
+      Case("every such line named, in any field").Files(with("d.csv", "U_SD,\"a\r\nb\"\r\nU_X,x,\"note\r\nmore\"\r\n"))
+          .Args({"d.csv", "app.drc"}).Out(NotClosed("d.csv", 1) + NotClosed("d.csv", 3)).Exit(1),
+      Case("a UTF-8 file").Files(with("d.csv", kMark + "U_SD,\"Zeile \xC3\xA4\nU_X,x\r\n"))
+          .Args({"d.csv", "app.drc"}).Out(NotClosed("d.csv", 1)).Exit(1),
+      Case("code page 932: a quote that is the second byte of a double-byte character closes nothing")
+          .Files(with("j.csv", "U_SD,\"\x83\x65\x95\"\r\nU_X,\"\x83\x65\"\r\n")).CodePage932()
+          .Args({"j.csv", "app.drc"}).Out(NotClosed("j.csv", 1)).Exit(1),
+      Case("code page 932: double-byte characters before closing quotes")
+          .Files(with("j.csv", "U_SD,\"\x83\x65\x95\x5C\"\r\nU_X,\"\x83\x65\"\r\n")).CodePage932()
+          .Args({"j.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("\x83\x65\x95\x5C", "\x83\x65")}, {"errordrc.txt", ""}}),
+  });
+}
+
+// A UTF-8 file with several characters that the code page cannot hold: one
+// run names every such line, up to 20, then how many more there are.
+TEST(SpreadsheetE2E, EveryUnconvertibleLineNamedInOneRun) {
+  const FileMap earlier = {{"app.drc", kOneEntryDrc}, {"app.drc.txt", kOldOutput}, {"errordrc.txt", kOldLog}};
+  std::string csv = kMark, out;
+  for (int i = 1; i <= 23; ++i) {
+    csv.append("K").append(std::to_string(i)).append(",\xC4\x80\r\n");
+    if (i <= 20) out += "ERROR: Cannot read 'u.csv' at line " + std::to_string(i) + ": U+0100 has no character in code page 1252\r\n";
+  }
+  out += "ERROR: Cannot read 'u.csv': 3 more lines cannot be read\r\n";
+  FileMap many = earlier, two = earlier;
+  many["u.csv"] = csv;
+  two["u.csv"] = kMark + "U_SD,Gr\xC3\xBC\xC3\x9F" "e\r\nU_X,\xE3\x83\x86\r\nU_Y,\xC3\xA4\r\n";
+  RunCases({
+      Case("23 lines").Files(many).Args({"u.csv", "app.drc"}).Out(out).Exit(1),
+      Case("code page 932: two lines").Files(two).Args({"u.csv", "app.drc"}).CodePage932()
+          .Out("ERROR: Cannot read 'u.csv' at line 1: U+00FC has no character in code page 932\r\n"
+               "ERROR: Cannot read 'u.csv' at line 3: U+00E4 has no character in code page 932\r\n")
+          .Exit(1),
+  });
+}
+
+// A spreadsheet's "CSV (Macintosh)" ends its lines in lone carriage returns.
+TEST(SpreadsheetE2E, MacintoshLineEnds) {
+  RunCases({
+      Case("lines ending in carriage returns")
+          .Files({{"m.csv", "U_SD;\"Zeile; eins\"\rU_X;\xE4\r"}, {"app.drc", kOneEntryDrc}})
+          .Args({"/sep", ";", "m.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("Zeile; eins", "\xE4")}, {"errordrc.txt", ""}}),
+      Case("UTF-8 with the mark").Files({{"m.csv", kMark + "U_SD,\xC3\xA4\rU_X,y"}, {"app.drc", kOneEntryDrc}})
+          .Args({"m.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("\xE4", "y")}, {"errordrc.txt", ""}}),
+      Case("a file with a line feed: a lone carriage return is a byte of its line")
+          .Files({{"m.csv", "U_SD,a\rU_X,b\r\n"}, {"app.drc", kOneEntryDrc}}).Args({"m.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("a\rU_X", "x")}, {"errordrc.txt", "No translation for U_X,\t\"x\"\r\n"}}),
+  });
+}
+
+// The 1023-byte field limit: a translation it cuts is named on standard
+// error, never cut inside a double-byte character, and refused by /c.
+TEST(SpreadsheetE2E, TranslationsCutAtTheFieldLimit) {
+  const std::string a1022(1022, 'a'), a1023(1023, 'a');
+  const std::string cut = "WARNING: CSV file 'de.csv' at line 2: the translation is longer than 1023 bytes and is cut there\r\n";
+  const FileMap files = {{"de.csv", "U_X,x\r\nU_SD,\"" + a1023 + "b\"\r\n"}, {"app.drc", kOneEntryDrc}};
+  const FileMap files932 = {{"de.csv", "U_X,x\r\nU_SD," + a1022 + "\x88\x9F\r\n"}, {"app.drc", kOneEntryDrc}};
+  RunCases({
+      Case("cut, with a warning").Files(files).Args({"de.csv", "app.drc"}).Err(cut)
+          .Creates({{"app.drc.txt", OneEntryMerged(a1023)}, {"errordrc.txt", ""}}),
+      Case("code page 932: cut before the double-byte character").Files(files932).Args({"de.csv", "app.drc"})
+          .CodePage932().Err(cut)
+          .Creates({{"app.drc.txt", OneEntryMerged(a1022)}, {"errordrc.txt", ""}}),
+      Case("/c refuses a cut translation").Files(files).Args({"/c", "de.csv", "app.drc"}).Err(cut).Exit(2)
+          .Creates({{"app.drc.txt", kOneEntryDrc},
+                    {"errordrc.txt", "Refused translation of U_SD (string literal): the translation is longer than "
+                                     "1023 bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 2\r\n"}}),
+      Case("code page 932: /c refuses it too").Files(files932).Args({"/c", "de.csv", "app.drc"}).CodePage932()
+          .Err(cut).Exit(2)
+          .Creates({{"app.drc.txt", kOneEntryDrc},
+                    {"errordrc.txt", "Refused translation of U_SD (string literal): the translation is longer than "
+                                     "1023 bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 2\r\n"}}),
+      Case("/x /c: the entry of a cut translation goes into the dictionary").Files(files)
+          .Args({"/x", "/c", "de.csv", "app.drc"}).Err(cut).Exit(2)
+          .Creates({{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\nU_SD,Line one\r\n"},
+                    {"errordrc.txt", "Refused translation of U_SD (string literal): the translation is longer than "
+                                     "1023 bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 2\r\n"}}),
+      Case("1023 bytes fit").Files({{"de.csv", "U_SD," + a1023 + "\r\n"}, {"app.drc", kOneEntryDrc}})
+          .Args({"/c", "de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged(a1023)}, {"errordrc.txt", "No translation for U_X,\t\"x\"\r\n"}}),
+  });
+}
+
+// Older editors end a file with Ctrl+Z: at the very end of a DRC or CSV
+// file it ends the text; anywhere else it is a byte like any other.
+TEST(SpreadsheetE2E, CtrlZAtTheEndOfAFile) {
+  const std::string merged = OneEntryMerged("y", "z");
+  RunCases({
+      Case("a last line of Ctrl+Z in the DRC file")
+          .Files({{"de.csv", "U_SD,y\r\nU_X,z\r\n"}, {"app.drc", kOneEntryDrc + "\x1A"}}).Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", merged}, {"errordrc.txt", ""}}),
+      Case("Ctrl+Z and a line end").Files({{"de.csv", "U_SD,y\r\nU_X,z\r\n\x1A\r\n"}, {"app.drc", kOneEntryDrc + "\x1A\r\n"}})
+          .Args({"de.csv", "app.drc"}).Creates({{"app.drc.txt", merged}, {"errordrc.txt", ""}}),
+      Case("right after the last text").Files({{"de.csv", "U_SD,y\r\nU_X,z\x1A"}, {"app.drc", kOneEntryDrc}})
+          .Args({"de.csv", "app.drc"}).Creates({{"app.drc.txt", merged}, {"errordrc.txt", ""}}),
+      Case("the DRC text on standard input").Files({{"de.csv", "U_SD,y\r\nU_X,z\r\n"}}).Args({"de.csv"})
+          .Input(kOneEntryDrc + "\x1A").Out(merged).Creates({{"errordrc.txt", ""}}),
+      Case("Ctrl+Z inside the text stays").Files({{"de.csv", "U_SD,\x1Ay\r\nU_X,z\r\n"}, {"app.drc", kOneEntryDrc + "\x1A\r\nEND\r\n"}})
+          .Args({"de.csv", "app.drc"})
+          .Creates({{"app.drc.txt", OneEntryMerged("\x1Ay", "z") + "\x1A\r\nEND\r\n"}, {"errordrc.txt", "No translation for \r\n"}}),
+  });
+}
+
 }  // namespace
 
