@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_search.h"
+#include "platform/terminal.h"
 
 namespace rtl {
 
@@ -358,12 +359,12 @@ LineReader& StdInReader() {
 }
 
 LineWriter& StdOutWriter() {
-  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdOutFile());
+  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdDisplayFile(StdStream::kOutput));
   return *writer;
 }
 
 LineWriter& StdErrWriter() {
-  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdErrFile());
+  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdDisplayFile(StdStream::kError));
   return *writer;
 }
 
