@@ -8,6 +8,7 @@
 
 #include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
+#include "lintomar/DrcInputHint.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
 #include "lintomar/HelpRequest.h"
@@ -488,6 +489,7 @@ long MergeFiles() {
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
+    if (DrcFileName.empty()) HintDrcFromStandardInput();
     if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
