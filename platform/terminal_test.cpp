@@ -92,7 +92,7 @@ TEST(ConsoleText, ShowsTheCodePagesCharactersInTheTerminalsCharset) {
     EXPECT_EQ(Hex(ConsoleText(c.text, c.code_page, c.charset)), Hex(c.shown)) << c.name;
 }
 
-TEST(ConsoleText, ABytesThatDoesNotConvertShowsAsTheReplacementAndTheRestGoesOn) {
+TEST(ConsoleText, AByteThatDoesNotConvertShowsAsTheReplacementAndTheRestGoesOn) {
   const struct {
     const char* name;
     int code_page;
@@ -109,6 +109,8 @@ TEST(ConsoleText, ABytesThatDoesNotConvertShowsAsTheReplacementAndTheRestGoesOn)
       // a byte that cannot follow it
       {"lead byte at the end", 932, "UTF-8", "a\x83", "a\xEF\xBF\xBD"},
       {"lead byte before a line end", 932, "UTF-8", "\x83\r\nb", "\xEF\xBF\xBD\r\nb"},
+      // a charset with shift states: the replacement stands in the initial one
+      {"shifted charset", 932, "ISO-2022-JP", "\x83\x65\x83\r\n", "\x1B$B%F\x1B(B?\r\n"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Hex(ConsoleText(c.text, c.code_page, c.charset)), Hex(c.shown)) << c.name;
