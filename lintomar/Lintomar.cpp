@@ -473,6 +473,7 @@ long MergeFiles() {
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
+      HintDrcFromStandardInput();  // before the first byte is read
       texts.input = &rtl::StdInReader();
     } else {
       texts.input_file = rtl::OpenTextRead(DrcFileName);
@@ -489,7 +490,6 @@ long MergeFiles() {
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
-    if (DrcFileName.empty()) HintDrcFromStandardInput();
     if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
