@@ -10,6 +10,7 @@
 #include "lintomar/CsvHints.h"
 #include "lintomar/Dictionary.h"
 #include "lintomar/DrcInput.h"
+#include "lintomar/DrcInputHint.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
 #include "lintomar/HelpRequest.h"
@@ -478,6 +479,7 @@ long MergeFiles() {
   MergeTexts texts;
   try {
     if (DrcFileName.empty()) {
+      HintDrcFromStandardInput();  // before the first byte is read
       texts.input = &rtl::StdInReader();
     } else {
       texts.input_file = rtl::OpenTextRead(DrcFileName);

@@ -5,6 +5,7 @@
 
 #include "platform/byte_search.h"
 #include "platform/text_end.h"
+#include "platform/terminal.h"
 
 namespace rtl {
 
@@ -360,12 +361,12 @@ LineReader& StdInReader() {
 }
 
 LineWriter& StdOutWriter() {
-  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdOutFile());
+  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdDisplayFile(StdStream::kOutput));
   return *writer;
 }
 
 LineWriter& StdErrWriter() {
-  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdErrFile());
+  static const std::unique_ptr<LineWriter> writer = MakeLineWriter(StdDisplayFile(StdStream::kError));
   return *writer;
 }
 

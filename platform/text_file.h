@@ -91,7 +91,9 @@ std::unique_ptr<LineWriter> CreateTextWrite(const std::string& path);
 
 // The process's one reader of standard input and one writer of standard
 // output, shared by everything that uses them so that the order of the bytes
-// holds.
+// holds. The writers convert their text for a console or terminal that shows
+// other characters than the ANSI code page's (platform/terminal.h); to a
+// file or a pipe they write the bytes as they are.
 LineReader& StdInReader();
 LineWriter& StdOutWriter();
 // The one writer of standard error: for what must not mix into standard

@@ -16,7 +16,8 @@
 #   5. in the 64-bit prefix: the unit tests of the shared units and the merge
 #      tool, and the Win32 platform tests, these once in the default code page
 #      and once with the Japanese locale (ANSI code page 932, the real
-#      lead-byte test); real Windows command lines handed to lintomar.exe
+#      lead-byte test), and the console tests with a console (standard input
+#      on a pseudo-terminal); real Windows command lines handed to lintomar.exe
 #      (CreateProcessA); the end-to-end suites of both tools (native test
 #      programs) against the .exe files: LINTOMAR_CMD / PAVISK_CMD =
 #      "wine <path>.exe";
@@ -39,7 +40,7 @@ fail() {
   exit 1
 }
 
-for tool in cmake i686-w64-mingw32-g++ i686-w64-mingw32-windres i686-w64-mingw32-objdump wine wineserver perl; do
+for tool in cmake i686-w64-mingw32-g++ i686-w64-mingw32-windres i686-w64-mingw32-objdump wine wineserver perl script; do
   command -v "$tool" >/dev/null || fail "required tool '$tool' is missing (see scripts/install-deps.sh)"
 done
 case "$root" in
@@ -220,6 +221,10 @@ run_suite lintomar-units wine "$win/lintomar/lintomar_test.exe"
 run_suite lintomar-units-cp932 env LC_ALL=ja_JP.UTF-8 wine "$win/lintomar/lintomar_test.exe"
 run_suite win32-platform wine "$win/tests/win32/win32_platform_test.exe"
 run_suite win32-platform-cp932 env LC_ALL=ja_JP.UTF-8 wine "$win/tests/win32/win32_platform_test.exe"
+# The console tests once more where Wine gives the process a console: its
+# standard input on a pseudo-terminal (script), its output to the log.
+run_suite win32-console-on-terminal bash -c 'script -qec "$(printf "%q " "$@") >&3 2>&3" /dev/null 3>&1 </dev/null >/dev/null' _ \
+  wine "$win/tests/win32/win32_platform_test.exe" '--gtest_filter=Win32Console.*'
 LINTOMAR_EXE=$(winepath -w "$lintomar_exe" 2>/dev/null) \
   run_suite win32-command-lines wine "$win/tests/win32/win32_cmdline_e2e_test.exe"
 LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-e2e "$native/tests/lintomar_e2e_test"
