@@ -1,0 +1,322 @@
+// The similarity search of the suggestions. Each text is read as characters
+// of the ANSI code page, each character given a small code; the candidates
+// are grouped by their length in characters. A query visits the lengths in
+// the order of the best similarity a candidate of that length could have
+// (2 * min(n, m) / (n + m)), and stops when no length left can beat the best
+// found so far. Within a length, a bound from the counts of the characters
+// (sorted into 64 buckets) skips most candidates; the others, in the order of
+// that bound, get the exact length of their longest common subsequence from
+// the bit-parallel algorithm (one bit a character of the query, 64 to a
+// word). Every skip is by a bound that no candidate can exceed, so the result
+// is the exact best.
+#include "lintomar/SimilarOriginals.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr unsigned kBuckets = 64;
+
+// A character's code: the byte, or for a lead byte and the byte after it the
+// two bytes as one number (a lead byte is never 0, so a pair's number is at
+// least 256 and differs from every single byte's).
+template <class Each>
+void ForEachCharacter(std::string_view text, const rtl::LeadByteTable& lead, Each each) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    unsigned code = bytes[i];
+    if (lead.lead[code] && i + 1 < size) code = code << 8 | bytes[++i];
+    each(static_cast<uint16_t>(code));
+  }
+}
+
+// Whether identifier a comes before b: bytes unsigned, ASCII capitals as
+// small letters.
+bool FoldedLess(std::string_view a, std::string_view b) {
+  const size_t size = std::min(a.size(), b.size());
+  for (size_t i = 0; i < size; ++i) {
+    unsigned x = static_cast<unsigned char>(a[i]);
+    unsigned y = static_cast<unsigned char>(b[i]);
+    if (x - 'A' < 26u) x += 'a' - 'A';
+    if (y - 'A' < 26u) y += 'a' - 'A';
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The sum over the buckets of the smaller of the two counts: no common
+// subsequence holds more characters.
+unsigned CountBound(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+  __m128i sum = _mm_setzero_si128();
+  for (unsigned k = 0; k < kBuckets; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(x, y), _mm_setzero_si128()));
+  }
+  return static_cast<unsigned>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+#else
+  unsigned sum = 0;
+  for (unsigned k = 0; k < kBuckets; ++k) sum += std::min(a[k], b[k]);
+  return sum;
+#endif
+}
+
+}  // namespace
+
+bool TSimilarity::Similar() const { return total != 0 && 10ull * common >= 3ull * total; }
+
+unsigned TSimilarity::Percent() const {
+  return total == 0 ? 0 : static_cast<unsigned>(200ull * common / total);
+}
+
+TSimilarity Similarity(std::string_view a, std::string_view b, const rtl::LeadByteTable& lead) {
+  std::vector<uint16_t> x, y;
+  ForEachCharacter(a, lead, [&](uint16_t c) { x.push_back(c); });
+  ForEachCharacter(b, lead, [&](uint16_t c) { y.push_back(c); });
+  // The classic table, a row at a time.
+  std::vector<uint32_t> row(y.size() + 1, 0);
+  for (const uint16_t c : x) {
+    uint32_t diagonal = 0;
+    for (size_t j = 0; j < y.size(); ++j) {
+      const uint32_t above = row[j + 1];
+      row[j + 1] = c == y[j] ? diagonal + 1 : std::max(above, row[j]);
+      diagonal = above;
+    }
+  }
+  TSimilarity s;
+  s.common = row.back();
+  s.total = static_cast<uint32_t>(x.size() + y.size());
+  return s;
+}
+
+struct TSimilarOriginals::Impl {
+  rtl::LeadByteTable lead;
+  struct Added {
+    std::string_view original, identifier;
+    uint32_t candidate;
+  };
+  std::vector<Added> added;
+
+  // Characters of the candidates by code: dense[c] is c's number among the
+  // candidates' characters (from 1; 0 for a character none of them holds),
+  // bucket_of[d] the count bucket of number d. The 63 most frequent
+  // characters have a bucket each, the others share the last.
+  std::vector<uint16_t> dense;
+  std::vector<uint8_t> bucket_of;
+  uint32_t characters = 0;  // numbers in use, 0 included
+
+  // The candidates in the order of their length, and of the tie rule within
+  // a length: slots first[m] to first[m + 1] have m characters.
+  std::vector<uint32_t> first;
+  std::vector<uint32_t> rank;     // place in the tie order
+  std::vector<uint32_t> number;   // the caller's number
+  std::vector<uint32_t> start;    // of the slot's characters in codes
+  std::vector<uint16_t> codes;    // the slots' characters, as numbers
+  std::vector<uint8_t> counts;    // kBuckets counts a slot, at most 255
+  // (a slot with a larger count has 255 in every bucket: its bound is then
+  // the query's length)
+
+  Match Find(std::string_view text) const;
+};
+
+TSimilarOriginals::TSimilarOriginals(const rtl::LeadByteTable& lead) : impl_(new Impl) { impl_->lead = lead; }
+
+TSimilarOriginals::~TSimilarOriginals() { delete impl_; }
+
+void TSimilarOriginals::Add(std::string_view original, std::string_view identifier, uint32_t candidate) {
+  impl_->added.push_back({original, identifier, candidate});
+}
+
+void TSimilarOriginals::Build() {
+  Impl& m = *impl_;
+  const size_t n = m.added.size();
+  // The characters, numbered in the order met; their frequencies.
+  m.dense.assign(65536, 0);
+  std::vector<uint64_t> frequency(1, 0);
+  std::vector<uint32_t> length(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ForEachCharacter(m.added[i].original, m.lead, [&](uint16_t c) {
+      if (m.dense[c] == 0) {
+        m.dense[c] = static_cast<uint16_t>(frequency.size());
+        frequency.push_back(0);
+      }
+      ++frequency[m.dense[c]];
+      ++length[i];
+    });
+  }
+  m.characters = static_cast<uint32_t>(frequency.size());
+  std::vector<uint32_t> by_frequency(m.characters - 1);
+  std::iota(by_frequency.begin(), by_frequency.end(), 1u);
+  std::stable_sort(by_frequency.begin(), by_frequency.end(),
+                   [&](uint32_t a, uint32_t b) { return frequency[a] > frequency[b]; });
+  m.bucket_of.assign(m.characters, kBuckets - 1);
+  for (size_t k = 0; k < by_frequency.size() && k + 1 < kBuckets; ++k) m.bucket_of[by_frequency[k]] = static_cast<uint8_t>(k);
+
+  // The tie order: identifiers folded, then the order added.
+  std::vector<uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return FoldedLess(m.added[a].identifier, m.added[b].identifier); });
+  std::vector<uint32_t> place(n);
+  for (uint32_t k = 0; k < n; ++k) place[order[k]] = k;
+  // Then by length, stably, so that each length keeps the tie order.
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return length[a] < length[b]; });
+  const uint32_t longest = n == 0 ? 0 : length[order.back()];
+  m.first.assign(longest + 2, 0);
+  for (size_t i = 0; i < n; ++i) ++m.first[length[i] + 1];
+  for (size_t k = 1; k < m.first.size(); ++k) m.first[k] += m.first[k - 1];
+
+  m.rank.resize(n);
+  m.number.resize(n);
+  m.start.resize(n);
+  m.counts.assign(n * kBuckets, 0);
+  m.codes.clear();
+  for (uint32_t slot = 0; slot < n; ++slot) {
+    const uint32_t i = order[slot];
+    m.rank[slot] = place[i];
+    m.number[slot] = m.added[i].candidate;
+    m.start[slot] = static_cast<uint32_t>(m.codes.size());
+    unsigned count[kBuckets] = {};
+    ForEachCharacter(m.added[i].original, m.lead, [&](uint16_t c) {
+      const uint16_t d = m.dense[c];
+      m.codes.push_back(d);
+      ++count[m.bucket_of[d]];
+    });
+    const bool large = std::any_of(count, count + kBuckets, [](unsigned c) { return c > 255; });
+    for (unsigned k = 0; k < kBuckets; ++k) m.counts[slot * kBuckets + k] = static_cast<uint8_t>(large ? 255 : count[k]);
+  }
+  m.added.clear();
+  m.added.shrink_to_fit();
+}
+
+TSimilarOriginals::Match TSimilarOriginals::FindBest(std::string_view text) const { return impl_->Find(text); }
+
+TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) const {
+  Match best;
+  // The query's characters as the candidates' numbers (0: none has it).
+  std::vector<uint16_t> query;
+  query.reserve(text.size());
+  ForEachCharacter(text, lead, [&](uint16_t c) { query.push_back(dense.empty() ? 0 : dense[c]); });
+  const uint32_t n = static_cast<uint32_t>(query.size());
+  if (n == 0 || first.size() < 2) return best;
+
+  // Match masks: bit i of word w of mask[d] tells whether character 64w + i
+  // of the query is number d.
+  const uint32_t words = (n + 63) / 64;
+  std::vector<uint64_t> mask(static_cast<size_t>(characters) * words, 0);
+  unsigned count[kBuckets] = {};
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint16_t d = query[i];
+    if (d == 0) continue;  // matches no candidate's character
+    mask[static_cast<size_t>(d) * words + i / 64] |= uint64_t{1} << (i % 64);
+    ++count[bucket_of[d]];
+  }
+  // A count above 255 would not be bounded by the candidates' counts of at
+  // most 255: such a query is not filtered by counts.
+  const bool filter = std::none_of(count, count + kBuckets, [](unsigned c) { return c > 255; });
+  alignas(16) uint8_t counts_of_query[kBuckets];
+  for (unsigned k = 0; k < kBuckets; ++k) counts_of_query[k] = static_cast<uint8_t>(std::min(count[k], 255u));
+
+  // Whether a candidate of total length t, holding common characters in
+  // common with the query, and of tie place r, comes before the best so far.
+  uint32_t best_rank = 0;
+  auto better = [&](uint64_t common, uint64_t t, uint32_t r) {
+    if (!best.found) return 10 * common >= 3 * t;
+    const uint64_t left = common * best.similarity.total, right = uint64_t{best.similarity.common} * t;
+    return left > right || (left == right && r < best_rank);
+  };
+  // Whether a candidate of total t could at best tie (any tie place).
+  auto reaches = [&](uint64_t common, uint64_t t) {
+    if (!best.found) return 10 * common >= 3 * t;
+    return common * best.similarity.total >= uint64_t{best.similarity.common} * t;
+  };
+
+  std::vector<uint64_t> v(words);
+  auto lcs = [&](uint32_t slot, uint32_t m) {
+    std::fill(v.begin(), v.end(), ~uint64_t{0});
+    const uint16_t* b = codes.data() + start[slot];
+    for (uint32_t j = 0; j < m; ++j) {
+      const uint64_t* x = mask.data() + static_cast<size_t>(b[j]) * words;
+      uint64_t carry = 0;
+      for (uint32_t w = 0; w < words; ++w) {
+        const uint64_t vw = v[w];
+        const uint64_t u = vw & x[w];
+        const uint64_t t = vw + carry;
+        const uint64_t c1 = t < carry;
+        const uint64_t s = t + u;
+        carry = c1 | (s < u);
+        v[w] = s | (vw & ~x[w]);
+      }
+    }
+    uint32_t ones = 0;
+    for (uint32_t w = 0; w + 1 < words; ++w) ones += static_cast<uint32_t>(__builtin_popcountll(v[w]));
+    const uint32_t top = n - 64 * (words - 1);
+    const uint64_t low = top == 64 ? ~uint64_t{0} : (uint64_t{1} << top) - 1;
+    ones += static_cast<uint32_t>(__builtin_popcountll(v[words - 1] & low));
+    return n - ones;
+  };
+
+  struct Survivor {
+    uint32_t bound, slot;
+  };
+  std::vector<Survivor> survivors;
+  const uint32_t longest = static_cast<uint32_t>(first.size() - 2);
+  // Lengths up from n and down from n - 1, the better bound first.
+  // (Lengths beyond the longest candidate's hold none.)
+  int64_t up = n, down = std::min<int64_t>(int64_t{n} - 1, longest);
+  bool up_open = up <= longest, down_open = down >= 0;
+  while (up_open || down_open) {
+    uint32_t m;
+    if (up_open && down_open) {
+      // n / (n + up) against down / (n + down)
+      m = uint64_t{n} * (n + down) >= static_cast<uint64_t>(down) * (n + up) ? static_cast<uint32_t>(up)
+                                                                               : static_cast<uint32_t>(down);
+    } else {
+      m = up_open ? static_cast<uint32_t>(up) : static_cast<uint32_t>(down);
+    }
+    const uint64_t t = uint64_t{n} + m;
+    const uint32_t most = std::min(n, m);
+    if (!reaches(most, t)) {
+      // Farther lengths in the same direction have smaller bounds.
+      if (m >= n) up_open = false; else down_open = false;
+      continue;
+    }
+    if (m >= n) {
+      up_open = ++up <= longest;
+    } else {
+      down_open = --down >= 0;
+    }
+    const uint32_t begin = first[m], end = first[m + 1];
+    if (begin == end) continue;
+    survivors.clear();
+    for (uint32_t slot = begin; slot < end; ++slot) {
+      const uint32_t bound = filter ? std::min(most, CountBound(counts_of_query, counts.data() + size_t{slot} * kBuckets)) : most;
+      if (reaches(bound, t)) survivors.push_back({bound, slot});
+    }
+    // The highest bounds first; within a bound, the tie order.
+    std::sort(survivors.begin(), survivors.end(), [](const Survivor& a, const Survivor& b) {
+      return a.bound != b.bound ? a.bound > b.bound : a.slot < b.slot;
+    });
+    for (const Survivor& s : survivors) {
+      if (!reaches(s.bound, t)) break;
+      if (!better(s.bound, t, rank[s.slot])) continue;
+      const uint32_t common = lcs(s.slot, m);
+      if (better(common, t, rank[s.slot])) {
+        best.found = true;
+        best.candidate = number[s.slot];
+        best.similarity.common = common;
+        best.similarity.total = static_cast<uint32_t>(t);
+        best_rank = rank[s.slot];
+      }
+    }
+  }
+  return best;
+}
