@@ -69,6 +69,16 @@ unsigned CountBound(const uint8_t* a, const uint8_t* b) {
 #endif
 }
 
+// The bits set in x (the processors of the 32-bit and the basic 64-bit
+// builds have no instruction for it, and the library's function costs a
+// call).
+inline uint32_t Ones(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
+}
+
 }  // namespace
 
 bool TSimilarity::Similar() const { return total != 0 && 10ull * common >= 3ull * total; }
@@ -238,38 +248,142 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
     if (!best.found) return 10 * common >= 3 * t;
     return common * best.similarity.total >= uint64_t{best.similarity.common} * t;
   };
+  auto take = [&](uint32_t slot, uint32_t common, uint64_t t) {
+    best.found = true;
+    best.candidate = number[slot];
+    best.similarity.common = common;
+    best.similarity.total = static_cast<uint32_t>(t);
+    best_rank = rank[slot];
+  };
 
+  // The length of the longest common subsequence of the query and a slot's
+  // m characters, or less when the slot cannot come before the best (then
+  // the slot is left as soon as that shows): after j characters of the slot,
+  // the zeros among the first k = n - m + j bits of v are the common
+  // subsequence of the query's first k characters and the slot's first j,
+  // and the rest of each holds at most m - j more.
   std::vector<uint64_t> v(words);
-  auto lcs = [&](uint32_t slot, uint32_t m) {
-    std::fill(v.begin(), v.end(), ~uint64_t{0});
+  auto lcs = [&](uint32_t slot, uint32_t m, uint64_t t) -> uint32_t {
     const uint16_t* b = codes.data() + start[slot];
+    const uint32_t r = rank[slot];
+    if (words == 1) {
+      // The usual text: a single word, in a register.
+      uint64_t v1 = ~uint64_t{0};
+      const uint64_t* x = mask.data();
+      for (uint32_t j = 0; j < m; ++j) {
+        const uint64_t xj = x[b[j]];
+        v1 = (v1 + (v1 & xj)) | (v1 & ~xj);
+        if ((j & 15) == 15 && j + 1 < m) {
+          const int64_t k = std::min<int64_t>(int64_t{n} - m + j + 1, n);
+          uint32_t zeros = 0;
+          if (k > 0) {
+            const uint64_t low = k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1;
+            zeros = static_cast<uint32_t>(k) - Ones((v1 & low));
+          }
+          if (!better(zeros + (m - j - 1), t, r)) return 0;
+        }
+      }
+      const uint64_t low = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+      return n - Ones((v1 & low));
+    }
+    std::fill(v.begin(), v.end(), ~uint64_t{0});
     for (uint32_t j = 0; j < m; ++j) {
       const uint64_t* x = mask.data() + static_cast<size_t>(b[j]) * words;
       uint64_t carry = 0;
       for (uint32_t w = 0; w < words; ++w) {
         const uint64_t vw = v[w];
         const uint64_t u = vw & x[w];
-        const uint64_t t = vw + carry;
-        const uint64_t c1 = t < carry;
-        const uint64_t s = t + u;
+        const uint64_t sum = vw + carry;
+        const uint64_t c1 = sum < carry;
+        const uint64_t s = sum + u;
         carry = c1 | (s < u);
         v[w] = s | (vw & ~x[w]);
       }
+      if ((j & 15) == 15 && j + 1 < m) {
+        const int64_t k = std::min<int64_t>(int64_t{n} - m + j + 1, n);
+        uint32_t zeros = 0;
+        if (k > 0) {
+          const uint32_t full = static_cast<uint32_t>(k / 64), rest = static_cast<uint32_t>(k % 64);
+          uint32_t ones = 0;
+          for (uint32_t w = 0; w < full; ++w) ones += Ones((v[w]));
+          if (rest != 0) ones += Ones((v[full] & ((uint64_t{1} << rest) - 1)));
+          zeros = static_cast<uint32_t>(k) - ones;
+        }
+        if (!better(zeros + (m - j - 1), t, r)) return 0;
+      }
     }
     uint32_t ones = 0;
-    for (uint32_t w = 0; w + 1 < words; ++w) ones += static_cast<uint32_t>(__builtin_popcountll(v[w]));
+    for (uint32_t w = 0; w + 1 < words; ++w) ones += Ones((v[w]));
     const uint32_t top = n - 64 * (words - 1);
     const uint64_t low = top == 64 ? ~uint64_t{0} : (uint64_t{1} << top) - 1;
-    ones += static_cast<uint32_t>(__builtin_popcountll(v[words - 1] & low));
+    ones += Ones((v[words - 1] & low));
     return n - ones;
   };
 
+  // Four searches of a query of one or two words at once, in step, so that
+  // the processor works on the four chains of additions side by side; a
+  // slot shorter than the longest of the four reads characters of number 0
+  // after its end, which leave v as it is. A slot that cannot come before
+  // the best gives 0.
+  auto lcs4 = [&]<uint32_t W>(const uint32_t* slots, const uint32_t* ms, const uint64_t* ts, uint32_t* common) {
+    const uint16_t* b[4];
+    uint64_t vs[4][W];
+    bool open[4];
+    uint32_t longest_m = 0;
+    for (int l = 0; l < 4; ++l) {
+      b[l] = codes.data() + start[slots[l]];
+      for (uint32_t w = 0; w < W; ++w) vs[l][w] = ~uint64_t{0};
+      open[l] = true;
+      longest_m = std::max(longest_m, ms[l]);
+    }
+    // The zeros among the first k bits of a lane.
+    auto zeros_below = [&](const uint64_t* v, int64_t k) -> uint32_t {
+      if (k <= 0) return 0;
+      if (k <= 64) return static_cast<uint32_t>(k) - Ones(v[0] & (k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1));
+      const int64_t rest = k - 64;  // W is 2
+      return static_cast<uint32_t>(k) - Ones(v[0]) -
+             Ones(v[W - 1] & (rest == 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1));
+    };
+    const uint64_t* x = mask.data();
+    for (uint32_t j = 0; j < longest_m; ++j) {
+      for (int l = 0; l < 4; ++l) {
+        const uint64_t* xj = x + size_t{j < ms[l] ? b[l][j] : 0u} * W;
+        uint64_t* v = vs[l];
+        if constexpr (W == 1) {
+          v[0] = (v[0] + (v[0] & xj[0])) | (v[0] & ~xj[0]);
+        } else {
+          const uint64_t s0 = v[0] + (v[0] & xj[0]);
+          const uint64_t carry = s0 < (v[0] & xj[0]);
+          const uint64_t s1 = v[1] + (v[1] & xj[1]) + carry;
+          v[0] = s0 | (v[0] & ~xj[0]);
+          v[1] = s1 | (v[1] & ~xj[1]);
+        }
+      }
+      if ((j & 15) == 15) {
+        bool any = false;
+        for (int l = 0; l < 4; ++l) {
+          if (open[l] && j + 1 < ms[l]) {
+            const int64_t k = std::min<int64_t>(int64_t{n} - ms[l] + j + 1, n);
+            open[l] = better(zeros_below(vs[l], k) + (ms[l] - j - 1), ts[l], rank[slots[l]]);
+          }
+          any = any || open[l];
+        }
+        if (!any) break;
+      }
+    }
+    for (int l = 0; l < 4; ++l) common[l] = open[l] ? zeros_below(vs[l], n) : 0;
+  };
+
+  // First pass, over the lengths in the order of their bound, the best
+  // first, as long as a length can reach the best found so far: the bound
+  // of every slot, and the slots that can reach the best kept; the slot of
+  // each length with the highest bound is tried at once, so that the best
+  // found so far soon keeps out most slots.
   struct Survivor {
-    uint32_t bound, slot;
+    uint32_t bound, slot, m;
   };
   std::vector<Survivor> survivors;
   const uint32_t longest = static_cast<uint32_t>(first.size() - 2);
-  // Lengths up from n and down from n - 1, the better bound first.
   // (Lengths beyond the longest candidate's hold none.)
   int64_t up = n, down = std::min<int64_t>(int64_t{n} - 1, longest);
   bool up_open = up <= longest, down_open = down >= 0;
@@ -295,28 +409,64 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
       down_open = --down >= 0;
     }
     const uint32_t begin = first[m], end = first[m + 1];
-    if (begin == end) continue;
-    survivors.clear();
+    size_t top = survivors.size();
     for (uint32_t slot = begin; slot < end; ++slot) {
       const uint32_t bound = filter ? std::min(most, CountBound(counts_of_query, counts.data() + size_t{slot} * kBuckets)) : most;
-      if (reaches(bound, t)) survivors.push_back({bound, slot});
+      if (!reaches(bound, t)) continue;
+      survivors.push_back({bound, slot, m});
+      if (survivors[top].bound < bound) top = survivors.size() - 1;
     }
-    // The highest bounds first; within a bound, the tie order.
-    std::sort(survivors.begin(), survivors.end(), [](const Survivor& a, const Survivor& b) {
-      return a.bound != b.bound ? a.bound > b.bound : a.slot < b.slot;
-    });
-    for (const Survivor& s : survivors) {
-      if (!reaches(s.bound, t)) break;
-      if (!better(s.bound, t, rank[s.slot])) continue;
-      const uint32_t common = lcs(s.slot, m);
-      if (better(common, t, rank[s.slot])) {
-        best.found = true;
-        best.candidate = number[s.slot];
-        best.similarity.common = common;
-        best.similarity.total = static_cast<uint32_t>(t);
-        best_rank = rank[s.slot];
-      }
+    if (top < survivors.size() && better(survivors[top].bound, t, rank[survivors[top].slot])) {
+      const uint32_t common = lcs(survivors[top].slot, m, t);
+      if (better(common, t, rank[survivors[top].slot])) take(survivors[top].slot, common, t);
     }
   }
+
+  // Then the slots kept, in the order of the bound's fraction, in steps of
+  // 1/kSteps, the highest first, each as long as it can beat the best.
+  constexpr uint32_t kSteps = 4096;
+  // The step of a bound: 0 holds the fractions of 1/2 (the most there are,
+  // as common <= total / 2), higher steps lower ones.
+  auto step_of = [&](const Survivor& s) {
+    return kSteps / 2 - static_cast<uint32_t>(uint64_t{s.bound} * kSteps / (uint64_t{n} + s.m));
+  };
+  std::vector<uint32_t> step_end(kSteps / 2 + 2, 0);
+  for (const Survivor& s : survivors) ++step_end[step_of(s) + 1];
+  for (uint32_t k = 1; k < step_end.size(); ++k) step_end[k] += step_end[k - 1];
+  std::vector<Survivor> ordered(survivors.size());
+  for (const Survivor& s : survivors) ordered[step_end[step_of(s)]++] = s;
+  // (step_end[k] is now the end of step k)
+  // One-word searches go four at a time: the four next slots that can beat
+  // the best, then each judged in their order.
+  uint32_t slots[4], ms[4], common[4];
+  uint64_t ts[4];
+  int lanes = 0;
+  auto judge = [&] {
+    if (lanes == 4 && words == 1) {
+      lcs4.template operator()<1>(slots, ms, ts, common);
+    } else if (lanes == 4) {
+      lcs4.template operator()<2>(slots, ms, ts, common);
+    } else {
+      for (int l = 0; l < lanes; ++l) common[l] = lcs(slots[l], ms[l], ts[l]);
+    }
+    for (int l = 0; l < lanes; ++l)
+      if (better(common[l], ts[l], rank[slots[l]])) take(slots[l], common[l], ts[l]);
+    lanes = 0;
+  };
+  uint32_t k = 0;
+  for (size_t at = 0; at < ordered.size(); ++at) {
+    while (at >= step_end[k]) ++k;
+    // The fractions of step k are below (kSteps / 2 - k + 1) / kSteps: none
+    // of them, nor of the steps after it, can reach a best of that much.
+    if (best.found && uint64_t{best.similarity.common} * kSteps >= uint64_t{kSteps / 2 - k + 1} * best.similarity.total) break;
+    const Survivor& s = ordered[at];
+    const uint64_t t = uint64_t{n} + s.m;
+    if (!better(s.bound, t, rank[s.slot])) continue;
+    slots[lanes] = s.slot;
+    ms[lanes] = s.m;
+    ts[lanes] = t;
+    if (++lanes == (words <= 2 ? 4 : 1)) judge();
+  }
+  judge();
   return best;
 }
