@@ -1,7 +1,7 @@
 // Times the similarity search alone on an update from bench/make_update: the
 // candidates are old.csv's records (their originals), the queries the texts
-// of new.drc's entries that have no translation made for them (no record of
-// the same identifier and original, and no record of the same original).
+// of new.drc's untranslated entries: those that no record translates, under
+// their identifier or by the same original.
 // Prints the counts, the time to build, the time of the queries on one
 // thread and on the threads asked for, and how many found a suggestion.
 // With every > 1 only every so many queries are searched (for the largest
@@ -88,9 +88,8 @@ int main(int argc, char** argv) {
     const size_t comma = line.find(',');
     const std::string_view id = line.substr(1, comma - 1);
     const std::string_view text = Quoted(line.substr(line.find('"')));
-    const auto found = original_of.find(id);
-    if (found != original_of.end() && found->second == text) continue;  // up to date
-    if (found == original_of.end() && originals.count(text) != 0) continue;  // taken from the same original
+    if (original_of.count(id) != 0) continue;  // translated, up to date or outdated
+    if (originals.count(text) != 0) continue;    // taken from the same original
     if (unsearched++ % every == 0) queries.push_back(text);
   }
 

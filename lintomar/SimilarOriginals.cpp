@@ -455,6 +455,9 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
   };
   uint32_t k = 0;
   for (size_t at = 0; at < ordered.size(); ++at) {
+    // The characters of slots a few places on are asked for from memory
+    // now, so that they are there when their turn comes.
+    if (at + 16 < ordered.size()) __builtin_prefetch(codes.data() + start[ordered[at + 16].slot]);
     while (at >= step_end[k]) ++k;
     // The fractions of step k are below (kSteps / 2 - k + 1) / kSteps: none
     // of them, nor of the steps after it, can reach a best of that much.
