@@ -16,7 +16,9 @@ TEST(SimilarBatch, GivesWhatFindBestGivesEachText) {
   for (int i = 0; i < 203; ++i)
     texts.push_back(i % 5 == 4 ? "Something else entirely " + std::to_string(i) : "Cannot read file number " + std::to_string(i * 31 % 1000));
   TSimilarOriginals search(lead);
-  for (uint32_t i = 0; i < originals.size(); ++i) search.Add(originals[i], "Unit_S" + std::to_string(i), i);
+  std::vector<std::string> ids;  // the views added must stay valid
+  for (size_t i = 0; i < originals.size(); ++i) ids.push_back("Unit_S" + std::to_string(i));
+  for (uint32_t i = 0; i < originals.size(); ++i) search.Add(originals[i], ids[i], i);
   search.Build();
   for (const size_t count : {size_t{0}, size_t{3}, texts.size()}) {
     const std::vector<std::string_view> views(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count));

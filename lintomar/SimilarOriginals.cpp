@@ -346,6 +346,8 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
     };
     const uint64_t* x = mask.data();
     for (uint32_t j = 0; j < longest_m; ++j) {
+      // (unrolled, so that the four lanes stay in registers)
+#pragma GCC unroll 4
       for (int l = 0; l < 4; ++l) {
         const uint64_t* xj = x + size_t{j < ms[l] ? b[l][j] : 0u} * W;
         uint64_t* v = vs[l];

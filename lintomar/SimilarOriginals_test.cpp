@@ -230,7 +230,6 @@ TEST(SimilarOriginals, TiesGoToTheFirstFoldedIdentifier) {
     // Every rotation of the order added.
     for (size_t shift = 0; shift < c.candidates.size(); ++shift) {
       TSimilarOriginals search(kSingle);
-      std::vector<std::string> ids;
       for (size_t k = 0; k < c.candidates.size(); ++k) {
         const size_t i = (k + shift) % c.candidates.size();
         search.Add(c.candidates[i].original, c.candidates[i].identifier, static_cast<uint32_t>(i));
@@ -348,7 +347,9 @@ TEST(SimilarOriginals, SearchesFromSeveralThreads) {
   for (int i = 0; i < 400; ++i) originals.push_back("Cannot open file number " + std::to_string(i * 7919 % 1000));
   for (int i = 0; i < 200; ++i) queries.push_back("Cannot read file number " + std::to_string(i * 31 % 1000));
   TSimilarOriginals search(kSingle);
-  for (uint32_t i = 0; i < originals.size(); ++i) search.Add(originals[i], "Unit_S" + std::to_string(i), i);
+  std::vector<std::string> ids;  // the views added must stay valid
+  for (size_t i = 0; i < originals.size(); ++i) ids.push_back("Unit_S" + std::to_string(i));
+  for (uint32_t i = 0; i < originals.size(); ++i) search.Add(originals[i], ids[i], i);
   search.Build();
   std::vector<std::string> alone;
   for (const auto& q : queries) alone.push_back(Describe(search.FindBest(q)));
