@@ -8,7 +8,7 @@
 //   new.drc   release N+1: of N's entries, 5% have their text changed by a
 //             word, 5% are renamed (the unit prefix of the identifier
 //             changes, the text stays), 5% are removed; 5% of N are new
-//             entries, at the end
+//             entries, spread among the others
 //   old.po    N's translations as a PO file (msgctxt the identifier, msgid
 //             the original, msgstr the translation)
 //   new.pot   N+1's entries as a PO template
@@ -18,6 +18,7 @@
 // 3,000 words (--sentences). The files are the same for the same N and style.
 //
 //   make_update [--short | --sentences] N folder
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +143,14 @@ int main(int argc, char** argv) {
     return words;
   };
 
+  // The new entries' places: each after an entry of N, as a release adds
+  // texts to the units they belong to (and the merge works on blocks of
+  // the DRC file side by side).
+  std::vector<unsigned> places(n / 20);
+  for (auto& p : places) p = static_cast<unsigned>(random() % n);
+  std::sort(places.begin(), places.end());
+  size_t next_new = 0;
+
   std::vector<Entry> old_entries, new_entries;
   std::vector<std::string> translations;
   for (unsigned i = 0; i < n; ++i) {
@@ -166,8 +175,11 @@ int main(int argc, char** argv) {
       default:
         new_entries.push_back({Identifier(i), text});
     }
+    for (; next_new < places.size() && places[next_new] == i; ++next_new) {
+      const unsigned k = n + static_cast<unsigned>(next_new);
+      new_entries.push_back({Identifier(k), Joined(words_of(k), sentences)});
+    }
   }
-  for (unsigned i = n; i < n + n / 20; ++i) new_entries.push_back({Identifier(i), Joined(words_of(i), sentences)});
 
   WriteDrc(folder + "/old.drc", old_entries);
   WriteDrc(folder + "/new.drc", new_entries);
