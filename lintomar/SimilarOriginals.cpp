@@ -1,14 +1,15 @@
 // The similarity search of the suggestions. Each text is read as characters
-// of the ANSI code page, each character given a small code; the candidates
-// are grouped by their length in characters. A query visits the lengths in
-// the order of the best similarity a candidate of that length could have
-// (2 * min(n, m) / (n + m)), and stops when no length left can beat the best
-// found so far. Within a length, a bound from the counts of the characters
-// (sorted into 64 buckets) skips most candidates; the others, in the order of
-// that bound, get the exact length of their longest common subsequence from
-// the bit-parallel algorithm (one bit a character of the query, 64 to a
-// word). Every skip is by a bound that no candidate can exceed, so the result
-// is the exact best.
+// of the ANSI code page, each character given a small number; the
+// candidates are grouped by their length in characters. A query visits the
+// lengths in the order of the best similarity a candidate of that length
+// could have (2 * min(n, m) / (n + m)), as long as a length can reach the
+// best found so far, and bounds every candidate there by the counts of its
+// characters (sorted into 64 buckets). The candidates that the bound leaves
+// get, in the order of the bound, the highest first, the exact length of
+// their longest common subsequence from the bit-parallel algorithm (one bit
+// a character of the query, 64 to a word), each left as soon as it cannot
+// beat the best. Every skip is by a bound that no candidate exceeds, so the
+// result is the exact best.
 #include "lintomar/SimilarOriginals.h"
 
 #include <algorithm>
