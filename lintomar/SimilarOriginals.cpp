@@ -174,22 +174,31 @@ void TSimilarOriginals::Build() {
   // The tie order: identifiers folded, then the order added.
   std::vector<uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return FoldedLess(m.added[a].identifier, m.added[b].identifier); });
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const std::string_view x = m.added[a].identifier, y = m.added[b].identifier;
+    return FoldedLess(x, y) || (!FoldedLess(y, x) && a < b);
+  });
   std::vector<uint32_t> place(n);
   for (uint32_t k = 0; k < n; ++k) place[order[k]] = k;
-  // Then by length, stably, so that each length keeps the tie order.
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return length[a] < length[b]; });
-  const uint32_t longest = n == 0 ? 0 : length[order.back()];
+  // Then by length, each length in the tie order: slots first[m] on.
+  uint32_t longest = 0;
+  for (size_t i = 0; i < n; ++i) longest = std::max(longest, length[i]);
   m.first.assign(longest + 2, 0);
   for (size_t i = 0; i < n; ++i) ++m.first[length[i] + 1];
   for (size_t k = 1; k < m.first.size(); ++k) m.first[k] += m.first[k - 1];
+  {
+    std::vector<uint32_t> by_length(n);
+    std::vector<uint32_t> next(m.first.begin(), m.first.end() - 1);
+    for (const uint32_t i : order) by_length[next[length[i]]++] = i;
+    order.swap(by_length);
+  }
 
   m.rank.resize(n);
   m.number.resize(n);
   m.start.resize(n);
   m.counts.assign(n * kBuckets, 0);
   m.codes.clear();
+  m.codes.reserve(std::accumulate(length.begin(), length.end(), size_t{0}));
   for (uint32_t slot = 0; slot < n; ++slot) {
     const uint32_t i = order[slot];
     m.rank[slot] = place[i];
