@@ -5,7 +5,15 @@
 // code page 1252 above 0x7F. One identifier in fifty is written in the CSV in
 // another letter case. The output is the same for the same N.
 //
-//   make_workload N folder
+// With --originals COL, each CSV record also holds, in column COL (counted
+// from 0, at least 2; columns in between stay empty), the original text its
+// translation was made from: the entry's text, quoted. With --outdated PCT
+// as well, PCT records in a hundred (spread evenly) hold an older original
+// instead, one that differs from the entry's text by its last words, so that
+// their translations are outdated. Without these options the files are the
+// same as before.
+//
+//   make_workload [--originals COL [--outdated PCT]] N folder
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +45,13 @@ std::string Original(unsigned i) {
   return std::string(kWords[i % 6]) + " (code " + std::to_string(i) + ") and try again";
 }
 
+// The original that an outdated translation was made from: the text of an
+// earlier release, its last words other.
+std::string OlderOriginal(unsigned i) {
+  std::string text = Original(i);
+  return text.replace(text.size() - 9, 9, "retry");
+}
+
 std::string Translation(unsigned i) {
   static const char* const kWords[] = {"Die Datei kann nicht ge\xF6" "ffnet werden",
                                        "\xC4nderungen am Dokument speichern",
@@ -50,12 +65,26 @@ std::string Translation(unsigned i) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_workload N folder\n";
+  unsigned originals_column = 0;  // 0: no originals
+  unsigned outdated_percent = 0;
+  int arg = 1;
+  for (; arg + 1 < argc && argv[arg][0] == '-'; arg += 2) {
+    const std::string option = argv[arg];
+    const unsigned value = static_cast<unsigned>(std::strtoul(argv[arg + 1], nullptr, 10));
+    if (option == "--originals" && value >= 2 && value <= 255) {
+      originals_column = value;
+    } else if (option == "--outdated" && value <= 100) {
+      outdated_percent = value;
+    } else {
+      arg = argc;  // usage
+    }
+  }
+  if (argc - arg != 2 || (outdated_percent != 0 && originals_column == 0)) {
+    std::cerr << "usage: make_workload [--originals COL [--outdated PCT]] N folder\n";
     return 2;
   }
-  const unsigned n = static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
-  const std::string folder = argv[2];
+  const unsigned n = static_cast<unsigned>(std::strtoul(argv[arg], nullptr, 10));
+  const std::string folder = argv[arg + 1];
   std::mt19937 random(20261222);
 
   std::vector<unsigned> order(n);
@@ -76,7 +105,13 @@ int main(int argc, char** argv) {
     const unsigned i = order[k];
     if (i % 10 == 9) continue;  // untranslated
     const std::string id = i % 50 == 3 ? Upper(Identifier(i)) : Identifier(i);
-    csv << id << ",\"" << Translation(i) << "\"\r\n";
+    csv << id << ",\"" << Translation(i) << '"';
+    if (originals_column != 0) {
+      // Records i with i * PCT % 100 < PCT: PCT in every hundred consecutive i.
+      const bool outdated = i % 100 * outdated_percent % 100 < outdated_percent;
+      csv << std::string(originals_column - 1, ',') << '"' << (outdated ? OlderOriginal(i) : Original(i)) << '"';
+    }
+    csv << "\r\n";
   }
   if (!drc || !csv) {
     std::cerr << "make_workload: cannot write to " << folder << "\n";
