@@ -527,15 +527,23 @@ long MergeFiles() {
 
 namespace {
 
-// One "ERROR: %s" line, with the console text. When that stream itself
-// fails there is nowhere left to say so; the exit status still does.
-void ReportFailure(const rtl::Exception& failure) {
+// The "ERROR: %s" lines, with the console text. When that stream fails (a
+// full standard output), they go to standard error instead; when that fails
+// too, there is nowhere left to say so, and the exit status still does.
+bool WriteFailure(rtl::LineWriter& out, const std::vector<std::string>& texts) {
   try {
-    rtl::LineWriter& out = ConsoleTextWriter();
-    for (const std::string& text : FailureTexts(failure)) out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), text));
+    for (const std::string& text : texts) out.WriteLine(rtl::Format(rtl::LoadResString(SErrorFmt), text));
     out.Flush();
+    return true;
   } catch (const rtl::Exception&) {
+    return false;
   }
+}
+
+void ReportFailure(const rtl::Exception& failure) {
+  const std::vector<std::string> texts = FailureTexts(failure);
+  rtl::LineWriter& console = ConsoleTextWriter();
+  if (!WriteFailure(console, texts) && &console != &rtl::StdErrWriter()) WriteFailure(rtl::StdErrWriter(), texts);
 }
 
 }  // namespace

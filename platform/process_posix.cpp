@@ -1,6 +1,9 @@
 // POSIX: a closed descriptor 0, 1 or 2 would be handed to the next file
 // opened (the merged text meant for a closed standard output would land in
-// the error log), and a write to a pipe without reader raises SIGPIPE.
+// the error log), a write to a pipe without reader raises SIGPIPE, and a
+// write past the file-size limit (ulimit -f) raises SIGXFSZ: both would end
+// the process before it could report the failure and remove its temporary
+// files.
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -25,6 +28,7 @@ void PrepareStandardStreams() {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 unsigned UsableProcessors() {

@@ -34,6 +34,7 @@ struct Case {
   FileMap creates;  // files new or changed afterwards; every other stays as set up
   std::string locale = "C";
   bool stdout_full = false;  // standard output is a device that takes nothing
+  std::string err = "";      // standard error, natively
 };
 
 std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
@@ -57,7 +58,7 @@ void RunCase(const Case& c) {
   EXPECT_EQ(Printable(result.out), Printable(c.out));
   EXPECT_EQ(result.exit_code, c.exit_code);
   if (!e2e::UnderWine(tool)) {
-    EXPECT_EQ(result.err, "") << "standard error stays unused";
+    EXPECT_EQ(result.err, c.err) << "standard error holds only the failure that standard output could not take";
   }
   const FileMap actual = e2e::Snapshot(dir.path());
   e2e::ExpectFiles(expected, actual);
@@ -205,6 +206,7 @@ TEST(LintomarCheckE2E, StatisticsAndDictionary) {
   Case full{"/s to a full standard output", files, {"/c", "/s", "de.csv", "app.drc"}, "", 1,
             {{"app.drc.txt", kSlipsMerged}, {"errordrc.txt", kSlipsLog}}};
   full.stdout_full = true;
+  full.err = "ERROR: Cannot write standard output: No space left on device\r\n";
   RunCases({
       full,
       {"/s: refused entries are untranslated, then their number", files, {"/c", "/s", "de.csv", "app.drc"},

@@ -835,7 +835,10 @@ TEST(LintomarE2E, OutputsThatCannotBeWrittenFail) {
           .Out(Error("Cannot write 'errordrc.txt': <reason>")).Exit(1),
       Case("merged text to a full standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutFull().Exit(1)
           .Err(Error("Cannot write standard output: No space left on device")),
-      Case("usage text to a full standard output").StdoutFull().Exit(1),
+      // The failure cannot go where the usage text failed: standard error
+      // takes it.
+      Case("usage text to a full standard output").StdoutFull().Exit(1)
+          .Err(Error("Cannot write standard output: No space left on device")),
       // A pipe whose reader has gone fails the write; it does not end the
       // run by signal.
       Case("merged text to a pipe without reader").Files(in).Args({"de.csv"}).Input(kDrc).StdoutBrokenPipe().Exit(1)
@@ -862,7 +865,8 @@ TEST(LintomarE2E, NativeOnly) {
       // place: the merged text would go into the error log.
       Case("merged text to a closed standard output").Files(in).Args({"de.csv"}).Input(kDrc).StdoutClosed().Exit(1)
           .Err(Error("Cannot write standard output: Bad file descriptor")),
-      Case("usage text to a closed standard output").StdoutClosed().Exit(1),
+      Case("usage text to a closed standard output").StdoutClosed().Exit(1)
+          .Err(Error("Cannot write standard output: Bad file descriptor")),
       Case("closed standard output that nothing is written to").Files(in).Args({"de.csv", "app.drc"}).StdoutClosed()
           .Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
       // A line break in a file name would end the heading's comment line.
@@ -1194,6 +1198,16 @@ TEST(LintomarE2E, ReplacedOutputsAndTheirLinks) {
           .Files({in[0], in[1], Folder("real"), File("real/app.drc.txt", "old"),
                   Symlink("app.drc.txt", "real/app.drc.txt")})
           .Args({"de.csv", "app.drc"}).Creates({{"real/app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),
+      // A link whose file does not exist yet: the file it names is made, as
+      // opening the link for writing would make it; the link stays.
+      Case("a dangling link to the merged file and one to the error log, through a second link")
+          .Files({in[0], in[1], Folder("real"), Symlink("app.drc.txt", "real/app.drc.txt"),
+                  Symlink("log", "real/log.txt"), Symlink("errordrc.txt", "log")})
+          .Args({"de.csv", "app.drc"}).Creates({{"real/app.drc.txt", kMerged}, {"real/log.txt", kLog}}),
+      Case("a dangling link into a missing folder: the output cannot be made, the other output is kept")
+          .Files({in[0], in[1], File("errordrc.txt", "old"), Symlink("app.drc.txt", "nowhere/app.drc.txt")})
+          .Args({"de.csv", "app.drc"}).Exit(1)
+          .Out(Error("Cannot create 'app.drc.txt': No such file or directory")),
       Case("a second name of the merged file keeps the earlier content")
           .Files({in[0], in[1], File("app.drc.txt", "old"), HardLink("copy.txt", "app.drc.txt")})
           .Args({"de.csv", "app.drc"}).Creates({{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}),

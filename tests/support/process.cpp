@@ -107,7 +107,7 @@ RunResult Run(const std::vector<std::string>& command, const RunOptions& options
     if (options.file_size_limit >= 0) {
       const rlimit limit = {static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) ChildFails(report);
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
     }
     if (options.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(options.gid)) != 0))
       ChildFails(report);
@@ -307,7 +307,8 @@ FileMap Snapshot(const std::string& dir) {
   namespace fs = std::filesystem;
   FileMap files;
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string name = fs::relative(it->path(), dir).generic_string();
+    // Lexically: fs::relative would follow a link to the file it names.
+    const std::string name = it->path().lexically_relative(dir).generic_string();
     if (it->is_symlink()) {
       files[name] = LinkMark(fs::read_symlink(it->path()).string());
     } else if (it->is_directory()) {

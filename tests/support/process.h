@@ -48,9 +48,9 @@ struct RunOptions {
   // keeps ours. Dropping to another user needs root.
   int uid = -1;
   int gid = -1;
-  // RLIMIT_FSIZE of the child in bytes, -1 for the inherited limit. SIGXFSZ
-  // is then ignored, so that a write past the limit fails with EFBIG
-  // instead of killing the process.
+  // RLIMIT_FSIZE of the child in bytes, -1 for the inherited limit. The
+  // child starts with the default action for SIGXFSZ, as from a shell: a
+  // tool that does not ignore it is killed by a write past the limit.
   long long file_size_limit = -1;
   // SIGKILL for the child after kill_after_ms, or once the file
   // kill_when_file has at least kill_at_size bytes (checked every few
