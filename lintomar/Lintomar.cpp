@@ -12,6 +12,8 @@
 #include "lintomar/Failures.h"
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/OriginalsIndex.h"
+#include "lintomar/OriginalsText.h"
 #include "lintomar/Statistics.h"
 #include "lintomar/TextBuffer.h"
 #include "lintomar/TranslationCheck.h"
@@ -54,9 +56,9 @@ bool IsWord(const std::string& text, const char* word) { return rtl::AnsiCompare
 void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) {
   TCommandLineParser::HandleParam(param, is_switch, is_last);
   // From here on a parameter means the same with or without its "/" or "-".
-  if (State == psColumn) {
+  if (State == psColumn || State == psOriginalColumn) {
     try {
-      TranslationColumn = rtl::StrToInt(param);
+      (State == psColumn ? TranslationColumn : OriginalColumn) = rtl::StrToInt(param);
     } catch (const rtl::EConvertError& e) {
       throw rtl::Exception(BadColumnText(e.Text()));
     }
@@ -72,6 +74,13 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
   }
   if (IsWord(param, "t") || IsWord(param, "trans")) {
     State = psColumn;
+  } else if (IsWord(param, "o") || IsWord(param, "orig")) {
+    State = psOriginalColumn;
+    OriginalsGiven = true;
+  } else if (IsWord(param, "r") || IsWord(param, "replace")) {
+    ReplaceMode = true;
+  } else if (IsWord(param, "f") || IsWord(param, "full")) {
+    FullMode = true;
   } else if (IsWord(param, "d") || IsWord(param, "debug")) {
     DebugMode = true;
   } else if (IsWord(param, "q") || IsWord(param, "quiet")) {
@@ -97,6 +106,32 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
   }
 }
 
+namespace {
+
+// Looks for /r ahead of the parse: it holds for the whole run, also for the
+// CSV files named before it, which the parse loads as they are named. The
+// values of /t, /o and /sep are skipped, as the parse takes them.
+class TReplaceScan : public TCommandLineParser {
+ public:
+  void HandleParam(const std::string& param, bool, bool) override {
+    if (value_) {
+      value_ = false;
+      return;
+    }
+    if (IsWord(param, "t") || IsWord(param, "trans") || IsWord(param, "o") || IsWord(param, "orig") ||
+        IsWord(param, "sep")) {
+      value_ = true;
+    } else if (IsWord(param, "r") || IsWord(param, "replace")) {
+      ReplaceMode = true;
+    }
+  }
+
+ private:
+  bool value_ = false;
+};
+
+}  // namespace
+
 void ShowUsage() {
   rtl::LineWriter& out = rtl::StdOutWriter();
   for (const int id : {SBanner, SSyntax, SOptions}) {
@@ -111,6 +146,7 @@ void ProcessCommandLine() {
     ShowUsage();
     rtl::Abort();
   }
+  CreateCommandLineParser<TReplaceScan>(cmdline);
   CreateCommandLineParser<TCLP2>(cmdline);  // parses; released at once
   // A dictionary needs a DRC file named (its name gives the dictionary's).
   if (ExtractMode ? OutputFileName.empty() : CsvFiles->empty()) {
@@ -132,6 +168,18 @@ struct TRefusal {
   TTranslationTable::EntryRef entry;
 };
 
+// An entry that took the translation of the records of its original (or,
+// with translations 0, was to take one and the records disagree): its
+// identifier in the block's note bytes, and the first of those records.
+struct TTakenNote {
+  size_t start, size;
+  uint32_t ordinal;
+  TTranslationTable::EntryRef entry;
+  size_t translations;  // 0: taken; else the different translations of a disagreement
+};
+// A taken translation that the checks refused: it is no longer taken.
+constexpr size_t kRefusedTaken = SIZE_MAX;
+
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
   TTextBuffer output;
@@ -142,12 +190,18 @@ struct TMergedBlock {
   // (see ForEachBodyBlock) marks only what its final merge used.
   std::vector<TTranslationTable::EntryRef> used;
   std::vector<TRefusal> refusals;
+  // With originals: the entries that took a translation from the same
+  // original or found the records disagree, and their identifiers.
+  std::vector<TTakenNote> taken;
+  std::string note_bytes;
   void Clear() {
     output.Clear();
     reports.clear();
     counts = TMergeCounts();
     used.clear();
     refusals.clear();
+    taken.clear();
+    note_bytes.clear();
   }
 };
 
@@ -164,13 +218,16 @@ struct TBodyLine {
 // second byte, in place of its "%s" (report_pieces: the format cut there).
 // Lines go in batches: each line is sorted out first, then the identifiers
 // of the batch are looked up together, then the lines are written in order.
-// With mark_used, the entries found are kept in out.used. With kCheck, a
-// translation that fails a check (lead: the code page's lead bytes) is
-// refused: the line is copied, and reported without its origin.
+// With mark_used, the entries found are kept in out.used. A translation
+// whose recorded original is not the entry's text is outdated: the line is
+// copied, and reported without its origin. With kCheck, a translation that
+// fails a check (lead: the code page's lead bytes) is refused so. With
+// originals, an entry without a translation of its own takes the one that
+// the records of its text as original agree on.
 template <bool kCheck>
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
                 const std::vector<std::string>* report_pieces, bool mark_used, const rtl::LeadByteTable& lead,
-                TMergedBlock& out) {
+                const TOriginalsIndex* originals, TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -180,7 +237,30 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     out.output.Append(line);
     out.output.Append("\r\n");
   };
-  auto write_entry = [&](std::string_view line, const TTranslationTable::Lookup& lookup) {
+  auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup) {
+    bool taken = false;
+    if (lookup.text == nullptr && originals != nullptr) {
+      const std::optional<std::string_view> text = EntryText(line, lookup.identifier, lead);
+      if (text) {
+        const TOriginalsIndex::Match match = originals->Find(*text);
+        if (!match.records.empty()) {
+          const TTakenNote note{out.note_bytes.size(), lookup.identifier.size(), match.records[0].ordinal,
+                                match.records[0].entry, match.translations == 1 ? 0 : match.translations};
+          out.note_bytes.append(lookup.identifier);
+          out.taken.push_back(note);
+          if (match.translations == 1) {
+            const TTranslationTable::Fields fields = table.FieldsOfEntry(match.records[0].entry);
+            lookup.text = fields.text.data();
+            lookup.text_size = fields.text.size();
+            lookup.entry = match.records[0].entry;
+            lookup.original = {};  // made for this text
+            taken = true;
+            if (mark_used)
+              for (const TOriginalsIndex::Record& r : match.records) out.used.push_back(r.entry);
+          }
+        }
+      }
+    }
     if (lookup.text == nullptr) {
       if (report_pieces != nullptr) {
         const std::string_view tail = line.substr(1);
@@ -195,11 +275,25 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       return;
     }
     if (mark_used) out.used.push_back(lookup.entry);
+    if (!lookup.original.empty()) {
+      const std::optional<std::string_view> text = EntryText(line, lookup.identifier, lead);
+      if (text && *text != lookup.original) {
+        ++out.counts.outdated;
+        if (report_pieces != nullptr) {
+          out.reports.append(OutdatedText(lookup.identifier, lookup.original, *text));
+          out.refusals.push_back({out.reports.size(), lookup.entry});
+          out.reports.append("\r\n");
+        }
+        write_line(line);
+        return;
+      }
+    }
     if constexpr (kCheck) {
       const TCheckOutcome outcome = CheckTranslation(EntryText(line, lookup.identifier, lead),
                                                      std::string_view(lookup.text, lookup.text_size), lead);
       if (outcome.failure != cfNone) {
         ++out.counts.refused;
+        if (taken) out.taken.back().translations = kRefusedTaken;
         if (report_pieces != nullptr) {
           out.reports.append(RefusalText(lookup.identifier, outcome));
           out.refusals.push_back({out.reports.size(), lookup.entry});
@@ -292,14 +386,16 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const rtl::LeadByteTable& lead = rtl::LeadBytes();
   const bool check = CheckMode;
   TEntryOrigins origins(table, Origins.get());
+  std::unique_ptr<TOriginalsIndex> originals;
+  if (OriginalsGiven) originals = std::make_unique<TOriginalsIndex>(table);
   long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
         if (check) {
-          MergeBlock<true>(block, body, table, reports, mark_used, lead, out);
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals.get(), out);
         } else {
-          MergeBlock<false>(block, body, table, reports, mark_used, lead, out);
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals.get(), out);
         }
       },
       [&](const TMergedBlock& merged) {
@@ -311,12 +407,25 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
             WriteReports(*error_log, merged.reports, merged.refusals, origins);
           }
         }
-        refused += merged.counts.refused;
+        refused += merged.counts.refused + merged.counts.outdated;
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
           counts->refused += merged.counts.refused;
+          counts->outdated += merged.counts.outdated;
           marks->Add(merged.used);
+          for (const TTakenNote& note : merged.taken) {
+            const std::string_view identifier = std::string_view(merged.note_bytes).substr(note.start, note.size);
+            if (note.translations == kRefusedTaken) continue;
+            if (note.translations == 0) {
+              ++counts->taken;
+              TTranslationTable::Fields from = table.FieldsOfEntry(note.entry);
+              counts->taken_lines.push_back(
+                  TakenTranslationText(identifier, from.identifier, Origins->Of(note.ordinal)));
+            } else {
+              counts->disagreeing_lines.push_back(NoTranslationTakenText(identifier, note.translations));
+            }
+          }
         }
       });
   return refused;

@@ -1,0 +1,282 @@
+// End-to-end tests of the originals of translations (/o), of later CSV files
+// replacing earlier ones (/r) and of the dictionary with originals and of
+// every entry (/x /o, /x /f), run as a user runs it: each case gets a fresh
+// folder as the current directory, its files and a command line, and
+// compares standard output, the exit status and every file of the folder
+// afterwards, byte for byte.
+//
+// The tool to run is taken from LINTOMAR_CMD (for example
+// "wine path/lintomar.exe"), else the one built here.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/file_checks.h"
+#include "tests/support/process.h"
+
+#ifndef LINTOMAR_BIN
+#error "LINTOMAR_BIN must name the built merge tool"
+#endif
+
+namespace {
+
+using e2e::FileMap;
+using e2e::Printable;
+
+struct Case {
+  std::string name;
+  FileMap files;
+  std::vector<std::string> args;
+  std::string out;
+  int exit_code = 0;
+  FileMap creates;  // files new or changed afterwards; every other stays as set up
+  std::string locale = "C";
+};
+
+std::vector<std::string> Tool() { return e2e::ToolCommand("LINTOMAR_CMD", LINTOMAR_BIN); }
+
+struct Outcome {
+  std::string out;
+  int exit_code;
+  FileMap files;
+};
+
+// Runs the tool in a fresh folder holding files; gives what it printed, its
+// status and the folder's files afterwards.
+Outcome Run(const FileMap& files, const std::vector<std::string>& args, const std::string& locale = "C") {
+  const std::vector<std::string> tool = Tool();
+  e2e::TempDir dir;
+  for (const auto& [name, content] : files) e2e::WriteFile(dir / name, content);
+  std::vector<std::string> command = tool;
+  command.insert(command.end(), args.begin(), args.end());
+  e2e::RunOptions options;
+  options.cwd = dir.path();
+  options.env = {{"LC_ALL", locale}};
+  const e2e::RunResult result = e2e::Run(command, options);
+  if (!e2e::UnderWine(tool)) {
+    EXPECT_EQ(result.err, "") << "standard error stays unused";
+  }
+  return Outcome{result.out, result.exit_code, e2e::Snapshot(dir.path())};
+}
+
+void RunCase(const Case& c) {
+  SCOPED_TRACE(c.name);
+  FileMap expected = c.files;
+  for (const auto& [name, content] : c.creates) expected[name] = content;
+  const Outcome outcome = Run(c.files, c.args, c.locale);
+  EXPECT_EQ(Printable(outcome.out), Printable(c.out));
+  EXPECT_EQ(outcome.exit_code, c.exit_code);
+  e2e::ExpectFiles(expected, outcome.files);
+}
+
+void RunCases(const std::vector<Case>& cases) {
+  for (const auto& c : cases) RunCase(c);
+}
+
+// ---- A second release: a text changed, an entry renamed, one new -------------
+
+const std::string kHead = "STRINGTABLE\r\nBEGIN\r\n";
+
+// Main_SFault's text changed; Old_SSave became Consts_SSave; Main_SNew is
+// new; two records made for "Twice" disagree; Main_SBare has no text.
+const std::string kDrc = kHead +
+                         "\tMain_SOpen,\t\"Open file\"\r\n"
+                         "\tMain_SFault,\t\"Bad address.\"\r\n"
+                         "\tConsts_SSave,\t\"Save changes?\"\r\n"
+                         "\tMain_SNew,\t\"Brand new\"\r\n"
+                         "\tMain_STwice,\t\"Twice\"\r\n"
+                         "\tMain_SBare,\tno text\r\n"
+                         "END\r\n";
+
+const std::string kCsv =
+    "; German of the first release\r\n"
+    "Main_SOpen,Datei oeffnen,Open file\r\n"
+    "Main_SFault,Pufferfehler,Buffer fault.\r\n"
+    "Old_SSave,Aenderungen speichern?,Save changes?\r\n"
+    "A_STwice,Zweimal,Twice\r\n"
+    "B_STwice,Doppelt,Twice\r\n"
+    "Main_SBare,Nackt\r\n";
+
+const std::string kMerged = kHead +
+                            "\tMain_SOpen,\t\"Datei oeffnen\"\r\n"
+                            "\tMain_SFault,\t\"Bad address.\"\r\n"
+                            "\tConsts_SSave,\t\"Aenderungen speichern?\"\r\n"
+                            "\tMain_SNew,\t\"Brand new\"\r\n"
+                            "\tMain_STwice,\t\"Twice\"\r\n"
+                            "\tMain_SBare,\t\"Nackt\"\r\n"
+                            "END\r\n";
+
+const std::string kLog =
+    "Outdated translation of Main_SFault: made for \"Buffer fault.\", the original is now \"Bad address.\"; "
+    "in CSV file 'de.csv' at line 3\r\n"
+    "No translation for Main_SNew,\t\"Brand new\"\r\n"
+    "No translation for Main_STwice,\t\"Twice\"\r\n";
+
+const std::string kStats =
+    "6 entries, 3 translated, 3 untranslated, 2 translations unused\r\n"
+    "1 translations outdated\r\n"
+    "1 translations taken from the same original\r\n"
+    "Translation of Consts_SSave taken from Old_SSave in CSV file 'de.csv' at line 4\r\n"
+    "No translation taken for Main_STwice: CSV files hold 2 different translations of its original\r\n"
+    "Unused translation 'A_STwice' in CSV file 'de.csv' at line 5\r\n"
+    "Unused translation 'B_STwice' in CSV file 'de.csv' at line 6\r\n";
+
+TEST(LintomarOriginalsE2E, OutdatedTakenAndDisagreeing) {
+  const FileMap files = {{"de.csv", kCsv}, {"app.drc", kDrc}};
+  const FileMap merged = {{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}};
+  RunCases({
+      {"statistics: outdated, taken, disagreeing, then the unused", files, {"/s", "/o", "2", "de.csv", "app.drc"},
+       kStats, 2, merged},
+      {"the long word /orig", files, {"/orig", "2", "de.csv", "app.drc"}, "",
+       2, merged},
+      {"without /o the merge is by identifier only, as before", files, {"/s", "de.csv", "app.drc"},
+       "6 entries, 3 translated, 3 untranslated, 3 translations unused\r\n"
+       "Unused translation 'Old_SSave' in CSV file 'de.csv' at line 4\r\n"
+       "Unused translation 'A_STwice' in CSV file 'de.csv' at line 5\r\n"
+       "Unused translation 'B_STwice' in CSV file 'de.csv' at line 6\r\n",
+       0,
+       {{"app.drc.txt", kHead + "\tMain_SOpen,\t\"Datei oeffnen\"\r\n"
+                                "\tMain_SFault,\t\"Pufferfehler\"\r\n"
+                                "\tConsts_SSave,\t\"Save changes?\"\r\n"
+                                "\tMain_SNew,\t\"Brand new\"\r\n"
+                                "\tMain_STwice,\t\"Twice\"\r\n"
+                                "\tMain_SBare,\t\"Nackt\"\r\n"
+                                "END\r\n"},
+        {"errordrc.txt", "No translation for Consts_SSave,\t\"Save changes?\"\r\n"
+                         "No translation for Main_SNew,\t\"Brand new\"\r\n"
+                         "No translation for Main_STwice,\t\"Twice\"\r\n"}}},
+      {"/o before a file that applies to a later one only", files, {"/s", "de.csv", "/o", "2", "app.drc"},
+       "6 entries, 3 translated, 3 untranslated, 3 translations unused\r\n"
+       "0 translations outdated\r\n"
+       "0 translations taken from the same original\r\n"
+       "Unused translation 'Old_SSave' in CSV file 'de.csv' at line 4\r\n"
+       "Unused translation 'A_STwice' in CSV file 'de.csv' at line 5\r\n"
+       "Unused translation 'B_STwice' in CSV file 'de.csv' at line 6\r\n",
+       0,
+       {{"app.drc.txt", kHead + "\tMain_SOpen,\t\"Datei oeffnen\"\r\n"
+                                "\tMain_SFault,\t\"Pufferfehler\"\r\n"
+                                "\tConsts_SSave,\t\"Save changes?\"\r\n"
+                                "\tMain_SNew,\t\"Brand new\"\r\n"
+                                "\tMain_STwice,\t\"Twice\"\r\n"
+                                "\tMain_SBare,\t\"Nackt\"\r\n"
+                                "END\r\n"},
+        {"errordrc.txt", "No translation for Consts_SSave,\t\"Save changes?\"\r\n"
+                         "No translation for Main_SNew,\t\"Brand new\"\r\n"
+                         "No translation for Main_STwice,\t\"Twice\"\r\n"}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, OriginalsInAnyColumnAndSeparator) {
+  // The original in column 1, the translation in 3, split at semicolons;
+  // an empty original field is no original.
+  const std::string csv =
+      ";;;\r\n"
+      "Main_SOpen;Open file;;Datei oeffnen\r\n"
+      "Main_SFault;Buffer fault.;x;Pufferfehler\r\n"
+      "Old_SSave;\"Save changes?\";;Aenderungen speichern?\r\n"
+      "A_STwice;Twice;;Zweimal\r\n"
+      "B_STwice;Twice;;Doppelt\r\n"
+      "Main_SBare;;;Nackt\r\n";
+  RunCases({
+      {"columns 1 and 3", {{"de.csv", csv}, {"app.drc", kDrc}},
+       {"/s", "/sep", ";", "/t", "3", "/o", "1", "de.csv", "app.drc"}, kStats, 2,
+       {{"app.drc.txt", kMerged}, {"errordrc.txt", kLog}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, TakenTranslationsAreChecked) {
+  // The renamed entry's record is made for its text, but its translation
+  // lacks the directive: /c refuses it like any other, and it is not taken.
+  const std::string drc = kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Left\"\r\nEND\r\n";
+  const std::string csv = "Old_SCount,Dateien,%d files\r\nOld_SLeft,Links,Left\r\n";
+  RunCases({
+      {"refused, then not counted as taken", {{"de.csv", csv}, {"app.drc", drc}},
+       {"/s", "/c", "/o", "2", "de.csv", "app.drc"},
+       "2 entries, 1 translated, 1 untranslated, 0 translations unused\r\n"
+       "1 translations refused\r\n"
+       "0 translations outdated\r\n"
+       "1 translations taken from the same original\r\n"
+       "Translation of New_SLeft taken from Old_SLeft in CSV file 'de.csv' at line 2\r\n",
+       2,
+       {{"app.drc.txt", kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Links\"\r\nEND\r\n"},
+        {"errordrc.txt", "Refused translation of New_SCount (format directives): the original holds %d, the "
+                         "translation no directive; in CSV file 'de.csv' at line 1\r\n"}}},
+      {"an outdated translation is not checked", {{"de.csv", "New_SCount,Dateien,%d file\r\n"}, {"app.drc", drc}},
+       {"/c", "/o", "2", "de.csv", "app.drc"}, "", 2,
+       {{"app.drc.txt", kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Left\"\r\nEND\r\n"},
+        {"errordrc.txt", "Outdated translation of New_SCount: made for \"%d file\", the original is now "
+                         "\"%d files\"; in CSV file 'de.csv' at line 1\r\n"
+                         "No translation for New_SLeft,\t\"Left\"\r\n"}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, AgreeingRecordsOfSeveralFilesAreAllUsed) {
+  // Texts compare byte for byte as the DRC line writes them, escapes
+  // included; letter case counts.
+  const std::string drc = kHead + "\tB_SQuote,\t\"Say \\\"hi\\\"\"\r\n\tB_SCase,\t\"case\"\r\nEND\r\n";
+  RunCases({
+      {"two files agree", {{"a.csv", "A_SQuote,Sag \\\"hallo\\\",\"Say \\\"\"hi\\\"\"\"\r\n"},
+                           {"b.csv", "C_SQuote,Sag \\\"hallo\\\",\"Say \\\"\"hi\\\"\"\"\r\nA_SCase,Fall,Case\r\n"},
+                           {"app.drc", drc}},
+       {"/s", "/o", "2", "a.csv", "b.csv", "app.drc"},
+       "2 entries, 1 translated, 1 untranslated, 1 translations unused\r\n"
+       "0 translations outdated\r\n"
+       "1 translations taken from the same original\r\n"
+       "Translation of B_SQuote taken from A_SQuote in CSV file 'a.csv' at line 1\r\n"
+       "Unused translation 'A_SCase' in CSV file 'b.csv' at line 2\r\n",
+       0,
+       {{"app.drc.txt", kHead + "\tB_SQuote,\t\"Sag \\\"hallo\\\"\"\r\n\tB_SCase,\t\"case\"\r\nEND\r\n"},
+        {"errordrc.txt", "No translation for B_SCase,\t\"case\"\r\n"}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, OriginalsColumnClashes) {
+  const FileMap files = {{"de.csv", kCsv}, {"app.drc", kDrc}};
+  RunCases({
+      {"the identifiers' column", files, {"/o", "0", "de.csv", "app.drc"},
+       "ERROR: The column of originals (/o 0) is the column of identifiers in CSV file 'de.csv'\r\n", 1, {}},
+      {"the translations' column", files, {"/o", "1", "de.csv", "app.drc"},
+       "ERROR: The column of originals (/o 1) is the column of translations in CSV file 'de.csv'\r\n", 1, {}},
+      {"the translation column in force for the file", files, {"/o", "2", "/t", "2", "de.csv", "app.drc"},
+       "ERROR: The column of originals (/o 2) is the column of translations in CSV file 'de.csv'\r\n", 1, {}},
+      {"no number", files, {"/o", "two", "de.csv", "app.drc"},
+       "ERROR: 'two' is not a valid translation column number\r\n", 1, {}},
+  });
+}
+
+// ---- Later files mend earlier ones (/r) ------------------------------------
+
+TEST(LintomarOriginalsE2E, ReplaceMendsEarlierFiles) {
+  const std::string drc = kHead + "\tMain_SOpen,\t\"Open file\"\r\n\tNew_SSave,\t\"Save\"\r\nEND\r\n";
+  const std::string old_csv = "Main_SOpen,Offen,Open file\r\nOld_SSave,Sichern,Save\r\n";
+  const std::string fix_csv = "Main_SOpen,Datei oeffnen,Open file\r\nOld_SSave,Speichern,Store\r\n";
+  const FileMap files = {{"de.csv", old_csv}, {"fix.csv", fix_csv}, {"app.drc", drc}};
+  const std::string merged = kHead + "\tMain_SOpen,\t\"Datei oeffnen\"\r\n\tNew_SSave,\t\"Save\"\r\nEND\r\n";
+  const std::string stats =
+      "2 entries, 1 translated, 1 untranslated, 1 translations unused\r\n"
+      "0 translations outdated\r\n"
+      "0 translations taken from the same original\r\n"
+      "Unused translation 'Old_SSave' in CSV file 'fix.csv' at line 2\r\n";
+  const FileMap creates = {{"app.drc.txt", merged}, {"errordrc.txt", "No translation for New_SSave,\t\"Save\"\r\n"}};
+  RunCases({
+      {"the replaced records count no more, not even for the same original", files,
+       {"/s", "/r", "/o", "2", "de.csv", "fix.csv", "app.drc"}, stats, 0, creates},
+      {"/r after the files", files, {"/s", "/o", "2", "de.csv", "fix.csv", "/replace", "app.drc"}, stats, 0, creates},
+      {"without /r, a duplicate across files stays a failure", files, {"de.csv", "fix.csv", "app.drc"},
+       "ERROR: Duplicate identifier 'Main_SOpen' in CSV file 'fix.csv' at line 1\r\n", 1, {}},
+      {"within one file, also with /r", {{"de.csv", old_csv + "main_sopen,Auf\r\n"}, {"app.drc", drc}},
+       {"/r", "de.csv", "app.drc"}, "ERROR: Duplicate identifier 'main_sopen' in CSV file 'de.csv' at line 3\r\n", 1,
+       {}},
+      {"three files, the last one wins", {{"a.csv", "Main_SOpen,A\r\n"}, {"b.csv", "MAIN_SOPEN,B\r\n"},
+                                          {"c.csv", "main_sopen,C\r\n"}, {"app.drc", drc}},
+       {"/s", "/r", "a.csv", "b.csv", "c.csv", "app.drc"},
+       "2 entries, 1 translated, 1 untranslated, 0 translations unused\r\n", 0,
+       {{"app.drc.txt", kHead + "\tMain_SOpen,\t\"C\"\r\n\tNew_SSave,\t\"Save\"\r\nEND\r\n"},
+        {"errordrc.txt", "No translation for New_SSave,\t\"Save\"\r\n"}}},
+  });
+}
+
+}  // namespace
