@@ -10,6 +10,7 @@
 #include "lintomar/Dictionary.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
+#include "lintomar/FullDictionary.h"
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/OriginalsIndex.h"
@@ -154,6 +155,13 @@ void ProcessCommandLine() {
     rtl::Abort();
   }
   if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
+  if (ExtractMode && OriginalsGiven) {
+    // The dictionary's columns: the last /t and /o given.
+    if (TranslationColumn < 0) throw rtl::Exception(BadColumnText(std::to_string(TranslationColumn)));
+    if (OriginalColumn < 0) throw rtl::Exception(BadColumnText(std::to_string(OriginalColumn)));
+    if (OriginalColumn == IdColumn || OriginalColumn == TranslationColumn)
+      throw rtl::Exception(OriginalColumnClashText(OriginalColumn, OriginalColumn == IdColumn, OutputFileName));
+  }
   if (DebugMode) ListTranslations();
 }
 
@@ -544,6 +552,14 @@ std::string DrcDisplayName() {
   return QuotedFileName(name);
 }
 
+// The DRC text as the dictionary's notes name it: unquoted.
+std::string DrcBareName() {
+  std::string name = DrcFileName.empty() ? rtl::LoadResString(SStandardInput) : DrcFileName;
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = ' ';
+  return name;
+}
+
 // Both outputs made sure of before either is emptied: a run that cannot
 // create one of them keeps the other as it was. The empty files made for
 // the check are removed again unless the run goes on.
@@ -597,7 +613,15 @@ long MergeFiles() {
     }
     texts.error_log = rtl::CreateTextWrite(kErrorLogName);
     prepared.Keep();
-    if (ExtractMode) {
+    if (ExtractMode && (OriginalsGiven || FullMode)) {
+      const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
+      const TDictionaryLayout layout{TranslationColumn, OriginalsGiven ? OriginalColumn : -1, FullMode};
+      const TFullDictionaryCounts full =
+          ExtractFullDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(), DrcBareName(),
+                                *Translations, DefaultBlockSettings(), format, layout, CheckMode, Origins.get());
+      dictionary_counts = full.counts;
+      refused = full.counts.refused + full.outdated;
+    } else if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
                                             *Translations, DefaultBlockSettings(), format, CheckMode, Origins.get());

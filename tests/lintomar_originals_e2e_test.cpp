@@ -46,7 +46,7 @@ struct Outcome {
 
 // Runs the tool in a fresh folder holding files; gives what it printed, its
 // status and the folder's files afterwards.
-Outcome Run(const FileMap& files, const std::vector<std::string>& args, const std::string& locale = "C") {
+Outcome RunTool(const FileMap& files, const std::vector<std::string>& args, const std::string& locale = "C") {
   const std::vector<std::string> tool = Tool();
   e2e::TempDir dir;
   for (const auto& [name, content] : files) e2e::WriteFile(dir / name, content);
@@ -66,7 +66,7 @@ void RunCase(const Case& c) {
   SCOPED_TRACE(c.name);
   FileMap expected = c.files;
   for (const auto& [name, content] : c.creates) expected[name] = content;
-  const Outcome outcome = Run(c.files, c.args, c.locale);
+  const Outcome outcome = RunTool(c.files, c.args, c.locale);
   EXPECT_EQ(Printable(outcome.out), Printable(c.out));
   EXPECT_EQ(outcome.exit_code, c.exit_code);
   e2e::ExpectFiles(expected, outcome.files);
@@ -277,6 +277,224 @@ TEST(LintomarOriginalsE2E, ReplaceMendsEarlierFiles) {
        {{"app.drc.txt", kHead + "\tMain_SOpen,\t\"C\"\r\n\tNew_SSave,\t\"Save\"\r\nEND\r\n"},
         {"errordrc.txt", "No translation for New_SSave,\t\"Save\"\r\n"}}},
   });
+}
+
+// ---- The dictionary with originals (/x /o) and of every entry (/f) ---------
+
+const std::string kColumns = "; Columns: 0 identifier, 1 text, 2 original, 3 suggestion, 4 note\r\n";
+
+// The second release once more, with a new entry close to an old text and a
+// record of a text that left the DRC.
+const std::string kDictDrc = kHead +
+                             "\tMain_SOpen,\t\"Open file\"\r\n"
+                             "\tMain_SFault,\t\"Bad address.\"\r\n"
+                             "\tConsts_SSave,\t\"Save changes?\"\r\n"
+                             "\tMain_SNew,\t\"Open files\"\r\n"
+                             "\tMain_STwice,\t\"Twice\"\r\n"
+                             "\tMain_SBare,\tno text\r\n"
+                             "\tMain_SOpen,\t\"Open file\"\r\n"
+                             "END\r\n";
+const std::string kDictCsv = kCsv + "Gone_SX,Weg,Gone\r\n";
+
+const std::string kWorkLeft = "; Untranslated entries of 'app.drc'\r\n" + kColumns +
+                              "Main_SFault,Pufferfehler,Buffer fault.,,"
+                              "\"outdated: the original is now \"\"Bad address.\"\"\"\r\n"
+                              "Main_SNew,,Open files,Datei oeffnen,untranslated; similar to Main_SOpen (94%)\r\n"
+                              "Main_STwice,,Twice,Zweimal,untranslated; similar to A_STwice (100%)\r\n";
+
+const std::string kFull = "; Entries of 'app.drc'\r\n" + kColumns +
+                          "Main_SOpen,Datei oeffnen,Open file,,\r\n"
+                          "Main_SFault,Pufferfehler,Buffer fault.,,"
+                          "\"outdated: the original is now \"\"Bad address.\"\"\"\r\n"
+                          "Consts_SSave,Aenderungen speichern?,Save changes?,,taken from Old_SSave\r\n"
+                          "Main_SNew,,Open files,Datei oeffnen,untranslated; similar to Main_SOpen (94%)\r\n"
+                          "Main_STwice,,Twice,Zweimal,untranslated; similar to A_STwice (100%)\r\n"
+                          "Main_SBare,Nackt,,,\r\n"
+                          "Old_SSave,Aenderungen speichern?,Save changes?,,not in app.drc\r\n"
+                          "A_STwice,Zweimal,Twice,,not in app.drc\r\n"
+                          "B_STwice,Doppelt,Twice,,not in app.drc\r\n"
+                          "Gone_SX,Weg,Gone,,not in app.drc\r\n";
+
+const std::string kDictLog =
+    "Outdated translation of Main_SFault: made for \"Buffer fault.\", the original is now \"Bad address.\"; "
+    "in CSV file 'de.csv' at line 3\r\n";
+
+TEST(LintomarOriginalsE2E, DictionaryLayouts) {
+  const FileMap files = {{"de.csv", kDictCsv}, {"app.drc", kDictDrc}};
+  RunCases({
+      {"the work left: untranslated with suggestions, outdated", files, {"/s", "/x", "/o", "2", "de.csv", "app.drc"},
+       "3 dictionary entries, 0 left out\r\n", 2,
+       {{"app.drc.csv", kWorkLeft}, {"errordrc.txt", kDictLog}}},
+      {"every entry, then the records that are no entry", files,
+       {"/s", "/x", "/full", "/o", "2", "de.csv", "app.drc"}, "10 dictionary entries, 0 left out\r\n", 2,
+       {{"app.drc.csv", kFull}, {"errordrc.txt", kDictLog}}},
+      {"every entry without originals: the two columns, a translated entry's with its translation", files,
+       {"/x", "/f", "de.csv", "app.drc"}, "", 0,
+       {{"app.drc.csv", "; Entries of 'app.drc'\r\n"
+                        "Main_SOpen,Datei oeffnen\r\n"
+                        "Main_SFault,Pufferfehler\r\n"
+                        "Consts_SSave,Save changes?\r\n"
+                        "Main_SNew,Open files\r\n"
+                        "Main_STwice,Twice\r\n"
+                        "Main_SBare,Nackt\r\n"},
+        {"errordrc.txt", ""}}},
+      {"a CSV file from before originals: a translation is taken to be made for its entry's text, and no record "
+       "is a candidate for suggestions",
+       {{"de.csv", "Main_SOpen,Datei oeffnen\r\nMain_SFault,Pufferfehler\r\n"}, {"app.drc", kDictDrc}},
+       {"/x", "/f", "/o", "2", "de.csv", "app.drc"}, "", 0,
+       {{"app.drc.csv", "; Entries of 'app.drc'\r\n" + kColumns +
+                            "Main_SOpen,Datei oeffnen,Open file,,\r\n"
+                            "Main_SFault,Pufferfehler,Bad address.,,\r\n"
+                            "Consts_SSave,,Save changes?,,untranslated\r\n"
+                            "Main_SNew,,Open files,,untranslated\r\n"
+                            "Main_STwice,,Twice,,untranslated\r\n"},
+        {"errordrc.txt", "Left out of the dictionary: Main_SBare at line 8: the line is not a tab, the identifier, "
+                         "a comma, a tab and the text in double quotes\r\n"}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, DictionaryColumnsFollowTheLastTAndO) {
+  const std::string csv =
+      "Main_SOpen;Open file;;Datei oeffnen\r\n"
+      "Main_SFault;Buffer fault.;;Pufferfehler; mit Strichpunkt\r\n";
+  const std::string drc = kHead + "\tMain_SOpen,\t\"Open file\"\r\n\tMain_SFault,\t\"Bad address.\"\r\nEND\r\n";
+  RunCases({
+      {"original in 1, text in 3: suggestion and note in 4 and 5", {{"de.csv", csv}, {"app.drc", drc}},
+       {"/x", "/f", "/sep", ";", "/t", "3", "/o", "1", "de.csv", "app.drc"}, "", 2,
+       {{"app.drc.csv", "; Entries of 'app.drc'\r\n"
+                        "; Columns: 0 identifier, 1 original, 3 text, 4 suggestion, 5 note\r\n"
+                        "Main_SOpen;Open file;;Datei oeffnen;;\r\n"
+                        "Main_SFault;Buffer fault.;;Pufferfehler;;\"outdated: the original is now \"\"Bad address.\"\"\"\r\n"},
+        {"errordrc.txt", "Outdated translation of Main_SFault: made for \"Buffer fault.\", the original is now "
+                         "\"Bad address.\"; in CSV file 'de.csv' at line 2\r\n"}}},
+      {"the dictionary's columns clash", {{"de.csv", csv}, {"app.drc", drc}},
+       {"/x", "/sep", ";", "/o", "1", "/t", "3", "de.csv", "/t", "1", "app.drc"},
+       "ERROR: The column of originals (/o 1) is the column of translations in CSV file 'app.drc.csv'\r\n", 1, {}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, DictionaryRefusedRows) {
+  const std::string drc = kHead + "\tMain_SCount,\t\"%d files\"\r\n\tMain_SOk,\t\"Fine\"\r\nEND\r\n";
+  const std::string csv = "Main_SCount,Dateien,%d files\r\nMain_SOk,Gut,Fine\r\n";
+  RunCases({
+      {"refused by /c: the refused translation, the entry's text, the reason", {{"de.csv", csv}, {"app.drc", drc}},
+       {"/s", "/c", "/x", "/o", "2", "de.csv", "app.drc"},
+       "1 dictionary entries, 0 left out\r\n1 translations refused\r\n", 2,
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns +
+                            "Main_SCount,Dateien,%d files,,\"refused (format directives): the original holds %d, "
+                            "the translation no directive\"\r\n"},
+        {"errordrc.txt", "Refused translation of Main_SCount (format directives): the original holds %d, the "
+                         "translation no directive; in CSV file 'de.csv' at line 1\r\n"}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, SuggestionTiesAndTheBound) {
+  // "abcde" is 80% like both "abcdX" and "abcdY": the tie goes to the
+  // identifier first with capitals taken as small letters (alpha before
+  // Zeta, though 'Z' is below 'a'). 2 * 6 / 20 is 0.6 exactly: suggested;
+  // 2 * 5 / 20 is not.
+  const std::string drc = kHead +
+                          "\tMain_STie,\t\"abcde\"\r\n"
+                          "\tMain_SBound,\t\"abcdefghij\"\r\n"
+                          "\tMain_SBelow,\t\"klmnopqrst\"\r\n"
+                          "END\r\n";
+  const std::string csv = "Zeta_S,Z,abcdX\r\nalpha_S,A,abcdY\r\nSix_S,Sechs,abcdefXXXX\r\nFive_S,Fuenf,klmnoXXXXX\r\n";
+  const std::string rows =
+      "Main_STie,,abcde,A,untranslated; similar to alpha_S (80%)\r\n"
+      "Main_SBound,,abcdefghij,Sechs,untranslated; similar to Six_S (60%)\r\n"
+      "Main_SBelow,,klmnopqrst,,untranslated\r\n";
+  const std::string reversed = "Five_S,Fuenf,klmnoXXXXX\r\nSix_S,Sechs,abcdefXXXX\r\nalpha_S,A,abcdY\r\nZeta_S,Z,abcdX\r\n";
+  RunCases({
+      {"ties and the bound", {{"de.csv", csv}, {"app.drc", drc}}, {"/x", "/o", "2", "de.csv", "app.drc"}, "", 0,
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns + rows}, {"errordrc.txt", ""}}},
+      {"the same in another load order", {{"de.csv", reversed}, {"app.drc", drc}},
+       {"/x", "/o", "2", "de.csv", "app.drc"}, "", 0,
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns + rows}, {"errordrc.txt", ""}}},
+  });
+}
+
+TEST(LintomarOriginalsE2E, DoubleByteCodePage932) {
+  // "\x82\xa0\x82\xa2" is two characters of code page 932. Against
+  // "\x82\xa2\x82\xa0" one character is common: 2 * 1 / 4, not similar;
+  // as single bytes three of four are: 75%. Against three characters of
+  // which the first two are its own: 2 * 2 / 5, 80%. The outdated
+  // translation's texts compare byte for byte.
+  const std::string drc = kHead +
+                          "\tMain_SKana,\t\"\x82\xa0\x82\xa2\"\r\n"
+                          "\tMain_SMore,\t\"\x82\xa0\x82\xa2\x82\xa4\x82\xa6\"\r\n"
+                          "\tMain_SOld,\t\"\x95\x5c\"\r\n"
+                          "END\r\n";
+  const std::string csv = "Swap_S,Swapped,\x82\xa2\x82\xa0\r\nOld_SThree,Three,\x82\xa0\x82\xa2\x82\xa4\r\n"
+                          "Main_SOld,Alt,\x95\x5c\x95\x5c\r\n";
+  const std::string log = "Outdated translation of Main_SOld: made for \"\x95\x5c\x95\x5c\", the original is now "
+                          "\"\x95\x5c\"; in CSV file 'ja.csv' at line 3\r\n";
+  Case japanese{"code page 932: characters", {{"ja.csv", csv}, {"app.drc", drc}},
+                {"/x", "/o", "2", "ja.csv", "app.drc"}, "", 2,
+                {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns +
+                                     "Main_SKana,,\x82\xa0\x82\xa2,Three,untranslated; similar to Old_SThree (80%)\r\n"
+                                     "Main_SMore,,\x82\xa0\x82\xa2\x82\xa4\x82\xa6,Three,"
+                                     "untranslated; similar to Old_SThree (85%)\r\n"
+                                     "Main_SOld,Alt,\x95\x5c\x95\x5c,,\"outdated: the original is now \"\"\x95\x5c\"\"\"\r\n"},
+                 {"errordrc.txt", log}}};
+  japanese.locale = "ja_JP.UTF-8";
+  RunCases({
+      japanese,
+      {"a single-byte code page: bytes", {{"ja.csv", csv}, {"app.drc", drc}}, {"/x", "/o", "2", "ja.csv", "app.drc"},
+       "", 2,
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns +
+                            "Main_SKana,,\x82\xa0\x82\xa2,Three,untranslated; similar to Old_SThree (80%)\r\n"
+                            "Main_SMore,,\x82\xa0\x82\xa2\x82\xa4\x82\xa6,Three,"
+                            "untranslated; similar to Old_SThree (85%)\r\n"
+                            "Main_SOld,Alt,\x95\x5c\x95\x5c,,\"outdated: the original is now \"\"\x95\x5c\"\"\"\r\n"},
+        {"errordrc.txt", log}}},
+  });
+}
+
+// The lines of text without the last field of each (the note).
+std::vector<std::string> WithoutNotes(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line[0] != ';') line = line.substr(0, line.rfind(','));
+    lines.push_back(line);
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(LintomarOriginalsE2E, RoundTripAndStability) {
+  // Every record with its original: the dictionary merged back gives the
+  // merge of the files that made it, and made again from itself it keeps
+  // its rows, their order, texts, originals and suggestions.
+  const std::string csv = kDictCsv.substr(0, kDictCsv.find("Main_SBare")) + "Main_SBare,Nackt,Bare\r\nGone_SX,Weg,Gone\r\n";
+  const std::string fix = "Main_SNew,Dateien oeffnen,Open files\r\n";
+  for (const std::vector<std::string>& files : {std::vector<std::string>{"de.csv"},
+                                                 std::vector<std::string>{"de.csv", "fix.csv"}}) {
+    SCOPED_TRACE(files.size() == 1 ? "one file" : "a delta file after it");
+    const FileMap inputs = {{"de.csv", csv}, {"fix.csv", fix}, {"app.drc", kDictDrc}};
+    std::vector<std::string> args = {"/o", "2"};
+    args.insert(args.end(), files.begin(), files.end());
+    args.push_back("app.drc");
+    const Outcome merged = RunTool(inputs, args);
+    std::vector<std::string> extract = {"/x", "/f"};
+    extract.insert(extract.end(), args.begin(), args.end());
+    const Outcome first = RunTool(inputs, extract);
+    const std::string dictionary = first.files.at("app.drc.csv");
+
+    const Outcome merged_back = RunTool({{"dict.csv", dictionary}, {"app.drc", kDictDrc}}, {"/o", "2", "dict.csv", "app.drc"});
+    EXPECT_EQ(Printable(merged_back.files.at("app.drc.txt")), Printable(merged.files.at("app.drc.txt")));
+    EXPECT_EQ(merged_back.exit_code, merged.exit_code);
+
+    const Outcome second = RunTool({{"dict.csv", dictionary}, {"app.drc", kDictDrc}},
+                               {"/x", "/f", "/o", "2", "dict.csv", "app.drc"});
+    EXPECT_EQ(WithoutNotes(second.files.at("app.drc.csv")), WithoutNotes(dictionary));
+    EXPECT_NE(dictionary.find("taken from Old_SSave"), std::string::npos);
+    EXPECT_EQ(second.files.at("app.drc.csv").find("taken from"), std::string::npos)
+        << "a taken row is translated under its own identifier the next time";
+  }
 }
 
 }  // namespace
