@@ -135,7 +135,7 @@ void CollectRows(std::string_view block, TDrcBody& body, const TRowSources& s, T
       translation = std::string_view(lookup.text, lookup.text_size);
       report_entry = lookup.entry;
     } else if (s.originals && entry_text) {
-      const TOriginalsIndex::Match match = s.index->Find(*entry_text);
+      const TOriginalsIndex::Match match = s.index->Find(*entry_text, s.table);
       if (!match.records.empty() && match.translations == 1) {
         const TTranslationTable::Fields fields = s.table.FieldsOfEntry(match.records[0].entry);
         found = true;
@@ -258,7 +258,8 @@ std::string ColumnsComment(const TDictionaryLayout& layout) {
 
 TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary,
                                             rtl::LineWriter* error_log, std::string_view drc_name,
-                                            std::string_view drc_file, const TTranslationTable& table, const TBlockSettings& settings,
+                                            std::string_view drc_file, const TTranslationTable& table,
+                                            const TOriginalsIndex* index, const TBlockSettings& settings,
                                             const TDictionaryFormat& format, const TDictionaryLayout& layout,
                                             bool check, const TTranslationOrigins* origins) {
   const bool originals = layout.original_column >= 0;
@@ -268,11 +269,9 @@ TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWri
 
   // The candidates of the suggestions: every record with a recorded original.
   const rtl::LeadByteTable& lead = rtl::LeadBytes();
-  std::unique_ptr<TOriginalsIndex> index;
   std::unique_ptr<TSimilarOriginals> similar;
   std::vector<TTranslationTable::EntryRef> candidates;
   if (originals) {
-    index = std::make_unique<TOriginalsIndex>(table);
     similar = std::make_unique<TSimilarOriginals>(lead);
     table.ForEachLiveEntry([&](TTranslationTable::EntryRef ref, const TTranslationTable::Fields& fields, size_t) {
       if (fields.original.empty()) return;
@@ -281,7 +280,8 @@ TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWri
     });
     similar->Build();
   }
-  const TRowSources sources{table, format, layout, originals, check, index.get(), similar.get(), &candidates, lead};
+  const TRowSources sources{table, format, layout, originals && index != nullptr, check, index, similar.get(),
+                            &candidates, lead};
 
   long lines_before = 0;  // lines of the head and of the blocks already finished
   ReadDrcHead(

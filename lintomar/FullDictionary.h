@@ -9,6 +9,7 @@
 
 #include "lintomar/Dictionary.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/OriginalsIndex.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 #include "platform/text_file.h"
@@ -36,10 +37,11 @@ struct TFullDictionaryCounts {
 // the record whose original is most similar to its text (at least 0.6), an
 // outdated translation is reported in error_log as the merge reports it,
 // and an entry without a translation of its own takes one from the records
-// of its text as original. With check, translations are checked as the
+// of its text as original (index: table's records by their originals). With check, translations are checked as the
 // merge checks them.
 TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWriter& dictionary,
                                             rtl::LineWriter* error_log, std::string_view drc_name,
-                                            std::string_view drc_file, const TTranslationTable& table, const TBlockSettings& settings,
+                                            std::string_view drc_file, const TTranslationTable& table,
+                                            const TOriginalsIndex* index, const TBlockSettings& settings,
                                             const TDictionaryFormat& format, const TDictionaryLayout& layout,
                                             bool check, const TTranslationOrigins* origins);

@@ -15,6 +15,7 @@
 #include "lintomar/LineBlocks.h"
 #include "lintomar/OriginalsIndex.h"
 #include "lintomar/OriginalsText.h"
+#include "lintomar/TextHash.h"
 #include "lintomar/Statistics.h"
 #include "lintomar/TextBuffer.h"
 #include "lintomar/TranslationCheck.h"
@@ -36,6 +37,7 @@ const char* const kErrorLogName = "errordrc.txt";
 void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
   Origins = std::make_unique<TTranslationOrigins>();
+  OriginalsByText = std::make_unique<TOriginalsIndex>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
@@ -43,6 +45,7 @@ void FreeRunState() {
   if (Translations) Translations->Free();
   Translations.reset();
   Origins.reset();
+  OriginalsByText.reset();
   CsvFiles.reset();
 }
 
@@ -102,7 +105,7 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
   } else {
     CsvFiles->push_back(param);
     TCsvLoadHints hints;
-    LoadTranslationFile(param, *Translations, Origins.get(), &hints);
+    LoadTranslationFile(param, *Translations, Origins.get(), &hints, OriginalsByText.get());
     WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
   }
 }
@@ -174,6 +177,7 @@ namespace {
 struct TRefusal {
   size_t at;
   TTranslationTable::EntryRef entry;
+  int64_t ordinal = -1;  // the translation's place in the order of addition, when known
 };
 
 // An entry that took the translation of the records of its original (or,
@@ -221,6 +225,19 @@ struct TBodyLine {
   TBodyLineKind kind;
 };
 
+// EntryText, with the usual entry line "\tID,\t\"text\"" of a code page
+// without double-byte characters taken at once: there the comma follows
+// the identifier, the first quote comes two bytes later and the last one
+// ends the line, as EntryText finds them.
+std::optional<std::string_view> QuickEntryText(std::string_view line, std::string_view identifier,
+                                               const rtl::LeadByteTable& lead) {
+  const size_t end = static_cast<size_t>(identifier.data() - line.data()) + identifier.size();
+  if (!lead.any && line.size() > end + 3 && line[end] == ',' && line[end + 1] == '\t' && line[end + 2] == '"' &&
+      line.back() == '"')
+    return line.substr(end + 3, line.size() - end - 4);
+  return EntryText(line, identifier, lead);
+}
+
 // Merges the body lines of block (see TranslateDrc). The report of an
 // untranslated entry is the report format with the entry line, from its
 // second byte, in place of its "%s" (report_pieces: the format cut there).
@@ -245,12 +262,16 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     out.output.Append(line);
     out.output.Append("\r\n");
   };
-  auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup) {
+  // With originals: the text of each entry line of the batch without a
+  // translation, and its hash, whose slot is asked for ahead.
+  std::optional<std::string_view> texts[kBatch];
+  uint64_t text_hashes[kBatch];
+  auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup, size_t k) {
     bool taken = false;
     if (lookup.text == nullptr && originals != nullptr) {
-      const std::optional<std::string_view> text = EntryText(line, lookup.identifier, lead);
+      const std::optional<std::string_view> text = texts[k];
       if (text) {
-        const TOriginalsIndex::Match match = originals->Find(*text);
+        const TOriginalsIndex::Match match = originals->Find(*text, text_hashes[k], table);
         if (!match.records.empty()) {
           const TTakenNote note{out.note_bytes.size(), lookup.identifier.size(), match.records[0].ordinal,
                                 match.records[0].entry, match.translations == 1 ? 0 : match.translations};
@@ -284,12 +305,12 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     }
     if (mark_used) out.used.push_back(lookup.entry);
     if (!lookup.original.empty()) {
-      const std::optional<std::string_view> text = EntryText(line, lookup.identifier, lead);
+      const std::optional<std::string_view> text = QuickEntryText(line, lookup.identifier, lead);
       if (text && *text != lookup.original) {
         ++out.counts.outdated;
         if (report_pieces != nullptr) {
           out.reports.append(OutdatedText(lookup.identifier, lookup.original, *text));
-          out.refusals.push_back({out.reports.size(), lookup.entry});
+          out.refusals.push_back({out.reports.size(), lookup.entry, originals->OrdinalOf(lookup.entry, lookup.original)});
           out.reports.append("\r\n");
         }
         write_line(line);
@@ -320,11 +341,26 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
   };
   auto write_batch = [&] {
     table.FindBatch(lookups, entries);
+    if (originals != nullptr) {
+      for (size_t i = 0, entry = 0; i < pending; ++i) {
+        if (lines[i].kind != TBodyLineKind::kEntry) continue;
+        const size_t k = entry++;
+        if (lookups[k].text != nullptr) continue;
+        texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
+        if (!texts[k]) continue;
+        text_hashes[k] = HashBytes(*texts[k]);
+        originals->Prefetch(text_hashes[k]);
+      }
+    }
     for (size_t i = 0, entry = 0; i < pending; ++i) {
       switch (lines[i].kind) {
         case TBodyLineKind::kDrop: break;
         case TBodyLineKind::kCopy: write_line(lines[i].line); break;
-        case TBodyLineKind::kEntry: write_entry(lines[i].line, lookups[entry++]); break;
+        case TBodyLineKind::kEntry: {
+          const size_t k = entry++;
+          write_entry(lines[i].line, lookups[k], k);
+          break;
+        }
       }
     }
     pending = entries = 0;
@@ -368,7 +404,11 @@ void WriteReports(rtl::LineWriter& error_log, std::string_view reports, const st
   size_t at = 0;
   for (const TRefusal& r : refusals) {
     error_log.Write(reports.substr(at, r.at - at));
-    error_log.Write(RefusalOriginText(origins.Of(r.entry)));
+    if (r.ordinal >= 0) {
+      error_log.Write(RefusalOriginText(Origins->Of(static_cast<size_t>(r.ordinal))));
+    } else {
+      error_log.Write(RefusalOriginText(origins.Of(r.entry)));
+    }
     at = r.at;
   }
   error_log.Write(reports.substr(at));
@@ -394,16 +434,15 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const rtl::LeadByteTable& lead = rtl::LeadBytes();
   const bool check = CheckMode;
   TEntryOrigins origins(table, Origins.get());
-  std::unique_ptr<TOriginalsIndex> originals;
-  if (OriginalsGiven) originals = std::make_unique<TOriginalsIndex>(table);
+  const TOriginalsIndex* originals = OriginalsByText && !OriginalsByText->Empty() ? OriginalsByText.get() : nullptr;
   long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
         if (check) {
-          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals.get(), out);
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals, out);
         } else {
-          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals.get(), out);
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals, out);
         }
       },
       [&](const TMergedBlock& merged) {
@@ -618,7 +657,8 @@ long MergeFiles() {
       const TDictionaryLayout layout{TranslationColumn, OriginalsGiven ? OriginalColumn : -1, FullMode};
       const TFullDictionaryCounts full =
           ExtractFullDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(), DrcBareName(),
-                                *Translations, DefaultBlockSettings(), format, layout, CheckMode, Origins.get());
+                                *Translations, OriginalsByText.get(), DefaultBlockSettings(), format, layout,
+                                CheckMode, Origins.get());
       dictionary_counts = full.counts;
       refused = full.counts.refused + full.outdated;
     } else if (ExtractMode) {

@@ -153,6 +153,8 @@ class TTranslationTable {
   // on_entry(ref, fields, ordinal), ordinal counting every entry added.
   template <class OnEntry>
   void ForEachLiveEntry(OnEntry on_entry) const;
+  // Whether a later entry replaced entry (ReplacePlaced).
+  bool IsReplaced(EntryRef entry) const { return Replaced(entry); }
   // The fields of an entry that a lookup found.
   Fields FieldsOfEntry(EntryRef entry) const { return FieldsOf(entry); }
 

@@ -15,6 +15,7 @@ char DictionarySeparator = ',';
 bool Utf8Files = false;
 std::unique_ptr<TTranslationTable> Translations;
 std::unique_ptr<TTranslationOrigins> Origins;
+std::unique_ptr<TOriginalsIndex> OriginalsByText;
 std::unique_ptr<std::vector<std::string>> CsvFiles;
 std::string DrcFileName;
 std::string OutputFileName;

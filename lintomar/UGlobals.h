@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lintomar/OriginalsIndex.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
@@ -48,6 +49,9 @@ extern std::unique_ptr<TTranslationTable> Translations;
 // The CSV file and line of each translation in the table; exists from
 // CreateRunState to FreeRunState.
 extern std::unique_ptr<TTranslationOrigins> Origins;
+// The translations of the table by their recorded originals; exists from
+// CreateRunState to FreeRunState.
+extern std::unique_ptr<TOriginalsIndex> OriginalsByText;
 // The CSV file names of the command line, in order, duplicates included;
 // exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<std::vector<std::string>> CsvFiles;

@@ -8,6 +8,7 @@
 #include "lintomar/CsvEncoding.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/TextHash.h"
 #include "lintomar/OriginalsText.h"
 #include "lintomar/UGlobals.h"
 #include "platform/byte_search.h"
@@ -70,6 +71,8 @@ struct TCsvBlock {
     size_t identifier_size;
     size_t translation_size;
     size_t original_size;  // after the translation in bytes; 0: none recorded
+    uint64_t original_hash;  // HashBytes of the original, when one is recorded (with_original)
+    bool with_original;
     uint32_t ref;
     const char* in_line;  // an entry left in its line: its identifier there; else nullptr
   };
@@ -115,7 +118,8 @@ constexpr size_t kFieldLimit = 1023;
 // The usual field that follows the translation, whose field ended at end
 // (at its closing quote when quoted): empty when the line ends or the field
 // is empty. False when it is not usual: quoted with doubled quotes or bytes
-// after the closing one, over the field limit, or with a NUL byte.
+// after the closing one, or over the field limit. (The caller looks for NUL
+// bytes.)
 bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool quoted, std::string_view& field) {
   const char* p = line.data();
   const size_t n = line.size();
@@ -134,7 +138,7 @@ bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool
     const char* next = rtl::FindByte(p + begin, separator, n - begin);
     stop = next != nullptr ? static_cast<size_t>(next - p) : n;
   }
-  if (stop - begin > kFieldLimit || rtl::FindByte(p + begin, '\0', stop - begin) != nullptr) return false;
+  if (stop - begin > kFieldLimit) return false;
   field = line.substr(begin, stop - begin);
   return true;
 }
@@ -160,9 +164,14 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
     const char* next = rtl::FindByte(p + begin, separator, n - begin);
     end = next != nullptr ? static_cast<size_t>(next - p) : n;
   }
-  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || rtl::FindByte(p, '\0', end) != nullptr)
-    return false;
-  if (original != nullptr && !SplitUsualNextField(line, separator, end, quoted, *original)) return false;
+  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit) return false;
+  // One look for a NUL byte over all the fields taken.
+  size_t checked_end = end;
+  if (original != nullptr) {
+    if (!SplitUsualNextField(line, separator, end, quoted, *original)) return false;
+    if (!original->empty()) checked_end = static_cast<size_t>(original->data() + original->size() - p);
+  }
+  if (rtl::FindByte(p, '\0', checked_end) != nullptr) return false;
   identifier = line.substr(0, id_end);
   translation = line.substr(begin, end - begin);
   return true;
@@ -203,12 +212,22 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
     }
     fields.text = std::string_view(begin, static_cast<size_t>(stop - begin));
     if constexpr (kOriginal) {
-      // The line as far as its end, split again from the translation on.
-      const char* nl = rtl::FindByte(stop, '\n', static_cast<size_t>(end - stop));
-      const char* line_end = nl != nullptr ? nl : end;
-      if (nl != nullptr && line_end > stop && line_end[-1] == '\r') --line_end;
-      const std::string_view line(at, static_cast<size_t>(line_end - at));
-      SplitUsualNextField(line, kSeparator, static_cast<size_t>(stop - at), quoted, fields.original);
+      // The field after it, of a line known to be usual: in quotes up to the
+      // next quote, else up to a separator or the line's end.
+      fields.original = std::string_view();
+      const char* p = quoted ? stop + 1 : stop;
+      if (p < end && *p == kSeparator) {
+        ++p;
+        if (p < end && *p == '"') {
+          ++p;
+          const char* close = rtl::FindByte(p, '"', static_cast<size_t>(end - p));
+          fields.original = std::string_view(p, static_cast<size_t>(close - p));
+        } else {
+          const char* q = p;
+          while (q < end && *q != kSeparator && *q != '\r' && *q != '\n') ++q;
+          fields.original = std::string_view(p, static_cast<size_t>(q - p));
+        }
+      }
     }
     return true;
   }
@@ -303,6 +322,7 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
     if (usual && adopted.begin != nullptr) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
                                               identifier.size(), translation.size(), 0,
+                                              original.empty() ? 0 : HashBytes(original), !original.empty(),
                                               adopted.first + static_cast<uint32_t>(line.data() - adopted.begin),
                                               identifier.data()});
       return;
@@ -316,7 +336,9 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
     }
     if (identifier.empty() || translation.empty()) return;
     out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
-                                            identifier.size(), translation.size(), original.size(), 0, nullptr});
+                                            identifier.size(), translation.size(), original.size(),
+                                            original.empty() ? 0 : HashBytes(original), !original.empty(), 0,
+                                            nullptr});
     out.bytes.append(identifier);
     out.bytes.append(translation);
     out.bytes.append(original);
@@ -339,7 +361,7 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
 }  // namespace
 
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins,
-                         TCsvLoadHints* Hints) {
+                         TCsvLoadHints* Hints, TOriginalsIndex* Index) {
   if (OriginalColumn >= 0 && (OriginalColumn == IdColumn || OriginalColumn == TranslationColumn))
     throw rtl::Exception(OriginalColumnClashText(OriginalColumn, OriginalColumn == IdColumn, FileName));
   const TCsvReading reading{IdColumn, TranslationColumn, OriginalColumn, CsvSeparator, Hints != nullptr};
@@ -379,13 +401,18 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
           const double blocks = static_cast<double>(file_size) / static_cast<double>(in.block_size) * 1.02;
           Table.Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks),
                         static_cast<size_t>(static_cast<double>(in.bytes.size()) * blocks));
+          if (Index != nullptr && reading.original_column >= 0)
+            Index->Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks));
         }
         first_block = false;
         constexpr size_t kAhead = 8;
         const size_t n = in.records.size();
         for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].hash);
         for (size_t i = 0; i < n; ++i) {
-          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
+          if (i + kAhead < n) {
+            Table.PrefetchSlot(in.records[i + kAhead].hash);
+            if (Index != nullptr && in.records[i + kAhead].with_original) Index->Prefetch(in.records[i + kAhead].original_hash);
+          }
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
           if (!Table.TryAddPlaced(r.ref, r.hash, identifier)) {
@@ -397,6 +424,10 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
             Table.ReplacePlaced(*old, r.ref, r.hash, identifier);
           }
           if (ReplaceMode) this_file.insert(r.ref);
+          if (Index != nullptr) {
+            if (r.with_original) Index->Add(r.original_hash, r.ref);
+            else Index->Skip();
+          }
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
         }
         if (in.unreadable)

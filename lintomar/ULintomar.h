@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintomar/CsvHints.h"
+#include "lintomar/OriginalsIndex.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 #include "platform/dbcs.h"
@@ -21,13 +22,14 @@
 // entries added before stay. With Origins, the file and line of every entry
 // added is noted there. With Hints, what the file's bytes suggest is
 // gathered there (see TCsvHints), and read_as_ansi says whether the file was
-// read as bytes of the ANSI code page.
+// read as bytes of the ANSI code page. With Index, every entry added is
+// added there too, with its original when OriginalColumn records one.
 struct TCsvLoadHints {
   TCsvHints hints;
   bool read_as_ansi = false;
 };
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr,
-                         TCsvLoadHints* Hints = nullptr);
+                         TCsvLoadHints* Hints = nullptr, TOriginalsIndex* Index = nullptr);
 
 // Appends the fields of Line, separated by Separator, to List, in order;
 // List is not emptied first.
