@@ -353,6 +353,28 @@ TEST(LintomarOriginalsE2E, DictionaryLayouts) {
   });
 }
 
+TEST(LintomarOriginalsE2E, Utf8DictionaryReadsBack) {
+  // /u: the rows in UTF-8 with the mark; merged back, the originals convert
+  // to the DRC's bytes again and compare equal.
+  const std::string drc = kHead + "\tA_SOne,\t\"Gr\xFC\xDF\"\r\n\tA_STwo,\t\"Gr\xFC\xDF dich\"\r\nEND\r\n";
+  const std::string dictionary = "\xEF\xBB\xBF; Entries of 'app.drc'\r\n" + kColumns +
+                                 "A_SOne,Hallo \xC3\xA4,Gr\xC3\xBC\xC3\x9F,,\r\n"
+                                 "A_STwo,,Gr\xC3\xBC\xC3\x9F dich,Hallo \xC3\xA4,"
+                                 "untranslated; similar to A_SOne (61%)\r\n";
+  RunCases({
+      {"written", {{"de.csv", "A_SOne,Hallo \xE4,Gr\xFC\xDF\r\n"}, {"app.drc", drc}},
+       {"/x", "/f", "/o", "2", "de.csv", "/u", "app.drc"}, "", 0,
+       {{"app.drc.csv", dictionary}, {"errordrc.txt", ""}}},
+      {"read back", {{"dict.csv", dictionary}, {"app.drc", drc}}, {"/s", "/o", "2", "dict.csv", "app.drc"},
+       "2 entries, 1 translated, 1 untranslated, 0 translations unused\r\n"
+       "0 translations outdated\r\n"
+       "0 translations taken from the same original\r\n",
+       0,
+       {{"app.drc.txt", kHead + "\tA_SOne,\t\"Hallo \xE4\"\r\n\tA_STwo,\t\"Gr\xFC\xDF dich\"\r\nEND\r\n"},
+        {"errordrc.txt", "No translation for A_STwo,\t\"Gr\xFC\xDF dich\"\r\n"}}},
+  });
+}
+
 TEST(LintomarOriginalsE2E, DictionaryColumnsFollowTheLastTAndO) {
   const std::string csv =
       "Main_SOpen;Open file;;Datei oeffnen\r\n"
