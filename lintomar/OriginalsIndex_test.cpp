@@ -84,3 +84,30 @@ TEST(OriginalsIndex, TableKeepsOriginalsOfShortAndLongRecords) {
   EXPECT_EQ(lookup.original, long_original);
   EXPECT_EQ(std::string(lookup.text, lookup.text_size), long_text);
 }
+
+TEST(OriginalsIndex, RecordsWhoseProbeWrapsKeepTheirOrderThroughGrowth) {
+  // An original whose home is the last of the first 1024 slots: its
+  // records wrap round to the first slots; growing puts them back in the
+  // order of their addition all the same.
+  std::string original;
+  for (int i = 0; original.empty(); ++i) {
+    std::string text = "wrap ";
+    text.append(std::to_string(i));
+    if ((((HashBytes(text) >> 32) * 1024) >> 32) == 1023) original = text;
+  }
+  TTranslationTable table;
+  TOriginalsIndex index;
+  // Named by a number after a letter, without a temporary's concatenation.
+  auto named = [](const char* prefix, int i) {
+    std::string name(prefix);
+    name.append(std::to_string(i));
+    return name;
+  };
+  for (int i = 0; i < 3; ++i) AddRecord(table, index, named("W", i), "w", original);
+  for (int i = 0; i < 2000; ++i) AddRecord(table, index, named("X", i), "x", named("other ", i));
+  const TOriginalsIndex::Match match = index.Find(original, table);
+  ASSERT_EQ(match.records.size(), 3u);
+  EXPECT_EQ(match.records[0].ordinal, 0u);
+  EXPECT_EQ(match.records[1].ordinal, 1u);
+  EXPECT_EQ(match.records[2].ordinal, 2u);
+}

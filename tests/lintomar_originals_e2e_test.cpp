@@ -204,6 +204,13 @@ TEST(LintomarOriginalsE2E, TakenTranslationsAreChecked) {
        {{"app.drc.txt", kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Links\"\r\nEND\r\n"},
         {"errordrc.txt", "Refused translation of New_SCount (format directives): the original holds %d, the "
                          "translation no directive; in CSV file 'de.csv' at line 1\r\n"}}},
+      {"an original of the same length that differs in one byte", {{"de.csv", "New_SLeft,Links,Lest\r\n"},
+                                                                    {"app.drc", drc}},
+       {"/o", "2", "de.csv", "app.drc"}, "", 2,
+       {{"app.drc.txt", kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Left\"\r\nEND\r\n"},
+        {"errordrc.txt", "No translation for New_SCount,\t\"%d files\"\r\n"
+                         "Outdated translation of New_SLeft: made for \"Lest\", the original is now \"Left\"; "
+                         "in CSV file 'de.csv' at line 1\r\n"}}},
       {"an outdated translation is not checked", {{"de.csv", "New_SCount,Dateien,%d file\r\n"}, {"app.drc", drc}},
        {"/c", "/o", "2", "de.csv", "app.drc"}, "", 2,
        {{"app.drc.txt", kHead + "\tNew_SCount,\t\"%d files\"\r\n\tNew_SLeft,\t\"Left\"\r\nEND\r\n"},
