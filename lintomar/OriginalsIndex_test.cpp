@@ -104,10 +104,14 @@ TEST(OriginalsIndex, RecordsWhoseProbeWrapsKeepTheirOrderThroughGrowth) {
     return name;
   };
   for (int i = 0; i < 3; ++i) AddRecord(table, index, named("W", i), "w", original);
-  for (int i = 0; i < 2000; ++i) AddRecord(table, index, named("X", i), "x", named("other ", i));
-  const TOriginalsIndex::Match match = index.Find(original, table);
-  ASSERT_EQ(match.records.size(), 3u);
-  EXPECT_EQ(match.records[0].ordinal, 0u);
-  EXPECT_EQ(match.records[1].ordinal, 1u);
-  EXPECT_EQ(match.records[2].ordinal, 2u);
+  // Looked at after every hundred records: between each two growths.
+  for (int i = 0; i < 2000; ++i) {
+    AddRecord(table, index, named("X", i), "x", named("other ", i));
+    if (i % 100 != 0) continue;
+    const TOriginalsIndex::Match match = index.Find(original, table);
+    ASSERT_EQ(match.records.size(), 3u);
+    EXPECT_EQ(match.records[0].ordinal, 0u) << "after " << i;
+    EXPECT_EQ(match.records[1].ordinal, 1u) << "after " << i;
+    EXPECT_EQ(match.records[2].ordinal, 2u) << "after " << i;
+  }
 }
