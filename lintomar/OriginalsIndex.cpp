@@ -1,51 +1,54 @@
 #include "lintomar/OriginalsIndex.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "lintomar/TextHash.h"
 
 namespace {
 
-// At most half the slots full: a probe of a missing text ends soon.
-bool OverHalf(size_t records, size_t slots) { return records * 2 > slots; }
+// At most 6 of 10 slots full, as in the translation table.
+bool OverFull(size_t records, size_t slots) { return records * 10 > slots * 6; }
+
+constexpr size_t kFirstSlots = 1024;
+constexpr unsigned kMaxIndexBits = 31;  // at least one bit of tag
 
 }  // namespace
 
-void TOriginalsIndex::Rehash(size_t slots) {
-  std::vector<uint64_t> old = std::move(slots_);
-  slots_.assign(slots, 0);
-  // In the order of the old probe sequences' records: the records of one
-  // hash keep their order when put back in the order of their indexes.
-  std::vector<uint64_t> taken;
-  taken.reserve(records_.size());
-  for (const uint64_t slot : old)
-    if (slot != 0) taken.push_back(slot);
-  std::sort(taken.begin(), taken.end(), [](uint64_t a, uint64_t b) {
-    return static_cast<uint32_t>(a) < static_cast<uint32_t>(b);
-  });
-  for (const uint64_t slot : taken) {
-    size_t i = HomeSlot(slot);
-    while (slots_[i] != 0) i = i + 1 == slots_.size() ? 0 : i + 1;
-    slots_[i] = slot;
+void TOriginalsIndex::Rehash(size_t slots, size_t records) {
+  unsigned bits = 16;
+  while (records + 1 > (size_t{1} << bits) - 1) ++bits;
+  if (bits > kMaxIndexBits) throw std::length_error("originals' index full");
+  index_bits_ = bits;
+  slot_block_ = rtl::LargeBlock(slots * sizeof(uint32_t));
+  slots_ = reinterpret_cast<uint32_t*>(slot_block_.data());
+  slot_count_ = slots;
+  // In the order of addition: the records of one hash keep it.
+  for (size_t k = 0; k < items_.size(); ++k) {
+    size_t i = HomeSlot(items_[k].hash);
+    while (slots_[i] != 0) i = NextSlot(i);
+    slots_[i] = SlotOf(items_[k].hash, k);
   }
 }
 
 void TOriginalsIndex::Reserve(size_t records) {
-  const size_t wanted = records_.size() + records;
-  if (slots_.empty() || OverHalf(wanted, slots_.size())) {
-    size_t slots = std::max<size_t>(slots_.size(), 1024);
-    while (OverHalf(wanted, slots)) slots *= 2;
-    Rehash(slots);
+  const size_t wanted = items_.size() + records;
+  items_.reserve(wanted);
+  if (slot_count_ == 0 || OverFull(wanted, slot_count_) || wanted + 1 > (size_t{1} << index_bits_) - 1) {
+    size_t slots = std::max(slot_count_, kFirstSlots);
+    while (OverFull(wanted, slots)) slots *= 2;
+    Rehash(slots, wanted);
   }
-  records_.reserve(wanted);
 }
 
 void TOriginalsIndex::Add(uint64_t hash, TTranslationTable::EntryRef entry) {
-  if (slots_.empty() || OverHalf(records_.size() + 1, slots_.size())) Rehash(std::max<size_t>(1024, 2 * slots_.size()));
-  records_.push_back(Record{entry, next_ordinal_++});
+  const size_t index = items_.size();
+  if (slot_count_ == 0 || OverFull(index + 1, slot_count_) || index + 2 > (size_t{1} << index_bits_) - 1)
+    Rehash(std::max(kFirstSlots, OverFull(index + 1, slot_count_) ? 2 * slot_count_ : slot_count_), 2 * (index + 1));
+  items_.push_back(Item{hash, Record{entry, next_ordinal_++}});
   size_t i = HomeSlot(hash);
-  while (slots_[i] != 0) i = i + 1 == slots_.size() ? 0 : i + 1;
-  slots_[i] = (hash >> 32) << 32 | static_cast<uint64_t>(records_.size());
+  while (slots_[i] != 0) i = NextSlot(i);
+  slots_[i] = SlotOf(hash, index);
 }
 
 TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, const TTranslationTable& table) const {
@@ -54,16 +57,16 @@ TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, const TTrans
 
 TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, uint64_t hash, const TTranslationTable& table) const {
   Match match;
-  if (text.empty() || records_.empty()) return match;
-  const uint64_t high = hash >> 32;
+  if (text.empty() || items_.empty()) return match;
+  const uint32_t tag = TagOf(hash);
   std::vector<std::string_view> translations;
-  for (size_t i = HomeSlot(hash); slots_[i] != 0; i = i + 1 == slots_.size() ? 0 : i + 1) {
-    if (slots_[i] >> 32 != high) continue;
-    const Record& record = records_[static_cast<uint32_t>(slots_[i]) - 1];
-    if (table.IsReplaced(record.entry)) continue;
-    const TTranslationTable::Fields fields = table.FieldsOfEntry(record.entry);
+  for (size_t i = HomeSlot(hash); slots_[i] != 0; i = NextSlot(i)) {
+    if (slots_[i] >> index_bits_ != tag) continue;
+    const Item& item = items_[IndexOf(slots_[i])];
+    if (item.hash != hash || table.IsReplaced(item.record.entry)) continue;
+    const TTranslationTable::Fields fields = table.FieldsOfEntry(item.record.entry);
     if (fields.original != text) continue;
-    match.records.push_back(record);
+    match.records.push_back(item.record);
     if (std::find(translations.begin(), translations.end(), fields.text) == translations.end())
       translations.push_back(fields.text);
   }
@@ -72,19 +75,23 @@ TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, uint64_t has
 }
 
 int64_t TOriginalsIndex::OrdinalOf(TTranslationTable::EntryRef entry, std::string_view original) const {
-  if (original.empty() || records_.empty()) return -1;
+  if (original.empty() || items_.empty()) return -1;
   const uint64_t hash = HashBytes(original);
-  for (size_t i = HomeSlot(hash); slots_[i] != 0; i = i + 1 == slots_.size() ? 0 : i + 1) {
-    const Record& record = records_[static_cast<uint32_t>(slots_[i]) - 1];
-    if (record.entry == entry) return record.ordinal;
+  const uint32_t tag = TagOf(hash);
+  for (size_t i = HomeSlot(hash); slots_[i] != 0; i = NextSlot(i)) {
+    if (slots_[i] >> index_bits_ != tag) continue;
+    const Item& item = items_[IndexOf(slots_[i])];
+    if (item.record.entry == entry) return item.record.ordinal;
   }
   return -1;
 }
 
 void TOriginalsIndex::Clear() {
-  slots_.clear();
-  slots_.shrink_to_fit();
-  records_.clear();
-  records_.shrink_to_fit();
+  slot_block_ = rtl::LargeBlock();
+  slots_ = nullptr;
+  slot_count_ = 0;
+  index_bits_ = 16;
+  items_.clear();
+  items_.shrink_to_fit();
   next_ordinal_ = 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lintomar/TranslationTable.h"
+#include "platform/memory.h"
 
 class TOriginalsIndex {
  public:
@@ -36,10 +37,10 @@ class TOriginalsIndex {
   // Asks the processor for the slot of hash ahead of its Add.
   void Prefetch(uint64_t hash) const {
 #if defined(__GNUC__)
-    if (!slots_.empty()) __builtin_prefetch(slots_.data() + HomeSlot(hash));
+    if (slot_count_ != 0) __builtin_prefetch(slots_ + HomeSlot(hash));
 #endif
   }
-  bool Empty() const { return records_.empty(); }
+  bool Empty() const { return items_.empty(); }
 
   // The records of table whose recorded original is text (none for an empty
   // text). Safe from several threads at once while nothing is added.
@@ -53,13 +54,33 @@ class TOriginalsIndex {
   void Clear();
 
  private:
-  // A slot: the high 32 bits of the hash, and the record's index plus one
-  // (0: empty). Records of one hash lie along one probe sequence in the order
-  // of their addition.
-  size_t HomeSlot(uint64_t hash) const { return static_cast<size_t>(((hash >> 32) * slots_.size()) >> 32); }
-  void Rehash(size_t slots);
+  // A record as the index keeps it: with the hash of its original, so that
+  // growing needs no hashing.
+  struct Item {
+    uint64_t hash;
+    Record record;
+  };
+  // A slot: the record's index plus one in its low index_bits_ bits (0:
+  // empty), and above them a tag of the hash's low bits, which spares most
+  // looks at records of other originals. The high 32 bits of the hash give
+  // the home slot. Records of one hash lie along one probe sequence in the
+  // order of their addition.
+  size_t HomeSlot(uint64_t hash) const { return static_cast<size_t>(((hash >> 32) * slot_count_) >> 32); }
+  size_t NextSlot(size_t i) const { return i + 1 == slot_count_ ? 0 : i + 1; }
+  uint32_t TagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) >> index_bits_; }
+  uint32_t SlotOf(uint64_t hash, size_t index) const {
+    return TagOf(hash) << index_bits_ | static_cast<uint32_t>(index + 1);
+  }
+  size_t IndexOf(uint32_t slot) const { return (slot & ((uint32_t{1} << index_bits_) - 1)) - 1; }
+  // Makes the slots anew for slots slots and the records up to records.
+  void Rehash(size_t slots, size_t records);
 
-  std::vector<uint64_t> slots_;
-  std::vector<Record> records_;
+  // Zeroed by the system as they are first touched, in large pages where
+  // there are: the slots are reached at random.
+  rtl::LargeBlock slot_block_;
+  uint32_t* slots_ = nullptr;
+  size_t slot_count_ = 0;
+  unsigned index_bits_ = 16;
+  std::vector<Item> items_;
   uint32_t next_ordinal_ = 0;
 };
