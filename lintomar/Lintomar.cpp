@@ -252,7 +252,7 @@ std::optional<std::string_view> QuickEntryText(std::string_view line, std::strin
 template <bool kCheck>
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
                 const std::vector<std::string>* report_pieces, bool mark_used, const rtl::LeadByteTable& lead,
-                const TOriginalsIndex* originals, TMergedBlock& out) {
+                const TOriginalsIndex* originals, const TOutdatedLines& outdated_lines, TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -309,8 +309,9 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       if (text && *text != lookup.original) {
         ++out.counts.outdated;
         if (report_pieces != nullptr) {
-          out.reports.append(OutdatedText(lookup.identifier, lookup.original, *text));
-          out.refusals.push_back({out.reports.size(), lookup.entry, originals->OrdinalOf(lookup.entry, lookup.original)});
+          outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *text);
+          out.refusals.push_back({out.reports.size(), lookup.entry,
+                                  originals != nullptr ? originals->OrdinalOf(lookup.entry, lookup.original) : -1});
           out.reports.append("\r\n");
         }
         write_line(line);
@@ -399,13 +400,45 @@ namespace {
 
 // Writes a block's reports, each refused translation's CSV file and line put
 // in where its report line ends.
+// The origin text of the translation added as number ordinal (as
+// RefusalOriginText gives it); its words before the line number are made
+// once per CSV file, for a merge that reports many outdated translations.
+class TOriginTexts {
+ public:
+  TOriginTexts() : line_pieces_(rtl::SplitFormat(rtl::LoadResString(SAtLine))) {}
+  const std::string& Of(size_t ordinal) {
+    const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
+    const std::string line = LineText(origin.line);
+    if (origin.file != file_) {
+      // RefusalOriginText ends in the line's words: the rest is the file's.
+      file_ = origin.file;
+      file_text_ = RefusalOriginText(origin);
+      file_text_.resize(file_text_.size() - line.size());
+    }
+    text_ = file_text_;
+    text_.append(line);
+    return text_;
+  }
+
+ private:
+  std::string LineText(long line) const {
+    const std::string number = std::to_string(line);
+    std::string out = line_pieces_[0];
+    for (size_t i = 1; i < line_pieces_.size(); ++i) out.append(number).append(line_pieces_[i]);
+    return out;
+  }
+  std::vector<std::string> line_pieces_;
+  const std::string* file_ = nullptr;
+  std::string file_text_, text_;
+};
+
 void WriteReports(rtl::LineWriter& error_log, std::string_view reports, const std::vector<TRefusal>& refusals,
-                  TEntryOrigins& origins) {
+                  TEntryOrigins& origins, TOriginTexts& origin_texts) {
   size_t at = 0;
   for (const TRefusal& r : refusals) {
     error_log.Write(reports.substr(at, r.at - at));
     if (r.ordinal >= 0) {
-      error_log.Write(RefusalOriginText(Origins->Of(static_cast<size_t>(r.ordinal))));
+      error_log.Write(origin_texts.Of(static_cast<size_t>(r.ordinal)));
     } else {
       error_log.Write(RefusalOriginText(origins.Of(r.entry)));
     }
@@ -435,14 +468,16 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const bool check = CheckMode;
   TEntryOrigins origins(table, Origins.get());
   const TOriginalsIndex* originals = OriginalsByText && !OriginalsByText->Empty() ? OriginalsByText.get() : nullptr;
+  const TOutdatedLines outdated_lines;
+  TOriginTexts origin_texts;
   long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
         if (check) {
-          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals, out);
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals, outdated_lines, out);
         } else {
-          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals, out);
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals, outdated_lines, out);
         }
       },
       [&](const TMergedBlock& merged) {
@@ -451,7 +486,7 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
           if (merged.refusals.empty()) {
             error_log->Write(merged.reports);
           } else {
-            WriteReports(*error_log, merged.reports, merged.refusals, origins);
+            WriteReports(*error_log, merged.reports, merged.refusals, origins, origin_texts);
           }
         }
         refused += merged.counts.refused + merged.counts.outdated;

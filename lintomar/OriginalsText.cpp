@@ -21,6 +21,25 @@ std::string OutdatedText(std::string_view identifier, std::string_view made_for,
   return Text(SOutdatedTranslation, identifier) + Text(SMadeFor, made_for) + Text(SOriginalIsNow, text);
 }
 
+TOutdatedLines::TOutdatedLines()
+    : outdated_(rtl::SplitFormat(rtl::LoadResString(SOutdatedTranslation))),
+      made_for_(rtl::SplitFormat(rtl::LoadResString(SMadeFor))),
+      is_now_(rtl::SplitFormat(rtl::LoadResString(SOriginalIsNow))) {}
+
+void TOutdatedLines::Append(std::string& out, std::string_view identifier, std::string_view made_for,
+                            std::string_view text) const {
+  auto append = [&](const std::vector<std::string>& pieces, std::string_view arg) {
+    out.append(pieces[0]);
+    for (size_t i = 1; i < pieces.size(); ++i) {
+      out.append(arg);
+      out.append(pieces[i]);
+    }
+  };
+  append(outdated_, identifier);
+  append(made_for_, made_for);
+  append(is_now_, text);
+}
+
 std::string OutdatedCountText(long count) { return Text(SStatOutdated, std::to_string(count)); }
 
 std::string TakenCountText(long count) { return Text(SStatTaken, std::to_string(count)); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lintomar/TranslationCheck.h"
 #include "lintomar/TranslationOrigins.h"
@@ -18,6 +19,16 @@ std::string OriginalColumnClashText(long column, bool identifier_column, std::st
 // and line follow (RefusalOriginText): "Outdated translation of X: made for
 // "old", the original is now "new"".
 std::string OutdatedText(std::string_view identifier, std::string_view made_for, std::string_view text);
+// The same line appended to out, its texts fetched once: for a merge that
+// may report many.
+class TOutdatedLines {
+ public:
+  TOutdatedLines();
+  void Append(std::string& out, std::string_view identifier, std::string_view made_for, std::string_view text) const;
+
+ private:
+  std::vector<std::string> outdated_, made_for_, is_now_;  // each format cut at its "%s"
+};
 
 // The statistics' lines: "N translations outdated", "N translations taken
 // from the same original", "Translation of X taken from Y in CSV file 'f' at
