@@ -220,6 +220,21 @@ TEST(LintomarOriginalsE2E, TakenTranslationsAreChecked) {
   });
 }
 
+TEST(LintomarOriginalsE2E, OutdatedOfSeveralFilesNameTheirOwn) {
+  const std::string drc = kHead + "\tE_SOne,\t\"one\"\r\n\tE_STwo,\t\"two\"\r\n\tE_SThree,\t\"three\"\r\nEND\r\n";
+  RunCases({
+      {"a, b, a", {{"a.csv", "E_SOne,eins,1\r\n\r\nE_SThree,drei,3\r\n"}, {"b.csv", ";\r\nE_STwo,zwei,2\r\n"},
+                   {"app.drc", drc}},
+       {"/o", "2", "a.csv", "b.csv", "app.drc"}, "", 2,
+       {{"app.drc.txt", drc},
+        {"errordrc.txt",
+         "Outdated translation of E_SOne: made for \"1\", the original is now \"one\"; in CSV file 'a.csv' at line 1\r\n"
+         "Outdated translation of E_STwo: made for \"2\", the original is now \"two\"; in CSV file 'b.csv' at line 2\r\n"
+         "Outdated translation of E_SThree: made for \"3\", the original is now \"three\"; in CSV file 'a.csv' at line "
+         "3\r\n"}}},
+  });
+}
+
 TEST(LintomarOriginalsE2E, AgreeingRecordsOfSeveralFilesAreAllUsed) {
   // Texts compare byte for byte as the DRC line writes them, escapes
   // included; letter case counts.
