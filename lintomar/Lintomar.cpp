@@ -263,7 +263,8 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     out.output.Append("\r\n");
   };
   // With originals: the text of each entry line of the batch without a
-  // translation, and its hash, whose slot is asked for ahead.
+  // translation, and its hash, whose slot is asked for ahead; for an
+  // outdated translation, the hash of its original, for its origin.
   std::optional<std::string_view> texts[kBatch];
   uint64_t text_hashes[kBatch];
   auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup, size_t k) {
@@ -311,7 +312,7 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
         if (report_pieces != nullptr) {
           outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *text);
           out.refusals.push_back({out.reports.size(), lookup.entry,
-                                  originals != nullptr ? originals->OrdinalOf(lookup.entry, lookup.original) : -1});
+                                  originals != nullptr ? originals->OrdinalOf(lookup.entry, text_hashes[k]) : -1});
           out.reports.append("\r\n");
         }
         write_line(line);
@@ -346,7 +347,15 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       for (size_t i = 0, entry = 0; i < pending; ++i) {
         if (lines[i].kind != TBodyLineKind::kEntry) continue;
         const size_t k = entry++;
-        if (lookups[k].text != nullptr) continue;
+        if (lookups[k].text != nullptr) {
+          // An outdated one's origin is found by its original.
+          if (lookups[k].original.empty() || report_pieces == nullptr) continue;
+          const std::optional<std::string_view> text = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
+          if (!text || *text == lookups[k].original) continue;
+          text_hashes[k] = HashBytes(lookups[k].original);
+          originals->Prefetch(text_hashes[k]);
+          continue;
+        }
         texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
         if (!texts[k]) continue;
         text_hashes[k] = HashBytes(*texts[k]);

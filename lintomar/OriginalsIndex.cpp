@@ -75,8 +75,12 @@ TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, uint64_t has
 }
 
 int64_t TOriginalsIndex::OrdinalOf(TTranslationTable::EntryRef entry, std::string_view original) const {
-  if (original.empty() || items_.empty()) return -1;
-  const uint64_t hash = HashBytes(original);
+  if (original.empty()) return -1;
+  return OrdinalOf(entry, HashBytes(original));
+}
+
+int64_t TOriginalsIndex::OrdinalOf(TTranslationTable::EntryRef entry, uint64_t hash) const {
+  if (items_.empty()) return -1;
   const uint32_t tag = TagOf(hash);
   for (size_t i = HomeSlot(hash); slots_[i] != 0; i = NextSlot(i)) {
     if (slots_[i] >> index_bits_ != tag) continue;

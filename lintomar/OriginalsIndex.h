@@ -50,6 +50,8 @@ class TOriginalsIndex {
 
   // The ordinal of entry, a record added with original; -1 if none.
   int64_t OrdinalOf(TTranslationTable::EntryRef entry, std::string_view original) const;
+  // The same with hash = HashBytes(original), asked for ahead with Prefetch.
+  int64_t OrdinalOf(TTranslationTable::EntryRef entry, uint64_t hash) const;
 
   void Clear();
 

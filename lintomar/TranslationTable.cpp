@@ -388,6 +388,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
         const char* entry = AddressOf(RefOf(slot));
         Prefetch(entry);
         Prefetch(entry + 64);
+        if (long_entries_) Prefetch(entry + 128);
         break;
       }
     }
@@ -503,6 +504,7 @@ void TTranslationTable::Free() {
   map_.shrink_to_fit();
   next_ref_ = 0;
   decode_ = nullptr;
+  long_entries_ = false;
   runs_.clear();
   runs_.shrink_to_fit();
   replaced_.clear();

@@ -142,6 +142,9 @@ class TTranslationTable {
   // One decode for all adopted bytes of a table; not while Place runs.
   using LineDecoder = bool (*)(const char* line, const char* end, Fields& fields, const char** next);
   uint32_t AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode);
+  // Lookups ask for a third cache line of each entry: for entries whose
+  // lines hold more than the identifier and text (an original), read too.
+  void SetLongEntries(bool long_entries) { long_entries_ = long_entries; }
   // Whether AdoptLines takes lines of decode: no lines or only such adopted yet.
   bool AdoptsLinesOf(LineDecoder decode) const { return decode_ == nullptr || decode_ == decode; }
 
@@ -279,6 +282,7 @@ class TTranslationTable {
   std::vector<MapEntry> map_;
   size_t next_ref_ = 0;  // the first reference after the last chunk
   LineDecoder decode_ = nullptr;
+  bool long_entries_ = false;
   // The entries in the order of their addition: runs of records lying one
   // after another, or of entries in the lines of one chunk, as references
   // from first to end.

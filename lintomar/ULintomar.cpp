@@ -382,6 +382,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
     if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
       adopted.first = Table.AdoptLines(mapping, mapping->Bytes(), decode);
+      if (reading.original_column >= 0) Table.SetLongEntries(true);
     }
   }
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
