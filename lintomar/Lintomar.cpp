@@ -267,6 +267,7 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
   // outdated translation, the hash of its original, for its origin.
   std::optional<std::string_view> texts[kBatch];
   uint64_t text_hashes[kBatch];
+  bool outdated[kBatch];
   auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup, size_t k) {
     bool taken = false;
     if (lookup.text == nullptr && originals != nullptr) {
@@ -347,6 +348,7 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       for (size_t i = 0, entry = 0; i < pending; ++i) {
         if (lines[i].kind != TBodyLineKind::kEntry) continue;
         const size_t k = entry++;
+        outdated[k] = false;
         if (lookups[k].text != nullptr) {
           // An outdated one's origin is found by its original.
           if (lookups[k].original.empty() || report_pieces == nullptr) continue;
@@ -354,6 +356,7 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
           if (!text || *text == lookups[k].original) continue;
           text_hashes[k] = HashBytes(lookups[k].original);
           originals->Prefetch(text_hashes[k]);
+          outdated[k] = true;
           continue;
         }
         texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
@@ -361,6 +364,9 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
         text_hashes[k] = HashBytes(*texts[k]);
         originals->Prefetch(text_hashes[k]);
       }
+      // Then the records of the outdated ones, whose slots are near now.
+      for (size_t k = 0; k < entries; ++k)
+        if (outdated[k]) originals->PrefetchRecord(text_hashes[k]);
     }
     for (size_t i = 0, entry = 0; i < pending; ++i) {
       switch (lines[i].kind) {

@@ -51,6 +51,20 @@ void TOriginalsIndex::Add(uint64_t hash, TTranslationTable::EntryRef entry) {
   slots_[i] = SlotOf(hash, index);
 }
 
+void TOriginalsIndex::PrefetchRecord(uint64_t hash) const {
+#if defined(__GNUC__)
+  if (items_.empty()) return;
+  const uint32_t tag = TagOf(hash);
+  for (size_t i = HomeSlot(hash); slots_[i] != 0; i = NextSlot(i)) {
+    if (slots_[i] >> index_bits_ != tag) continue;
+    __builtin_prefetch(&items_[IndexOf(slots_[i])]);
+    return;
+  }
+#else
+  (void)hash;
+#endif
+}
+
 TOriginalsIndex::Match TOriginalsIndex::Find(std::string_view text, const TTranslationTable& table) const {
   return Find(text, HashBytes(text), table);
 }

@@ -40,6 +40,9 @@ class TOriginalsIndex {
     if (slot_count_ != 0) __builtin_prefetch(slots_ + HomeSlot(hash));
 #endif
   }
+  // Asks for the first record of hash's probe sequence whose tag matches,
+  // once its slot is near (see Prefetch).
+  void PrefetchRecord(uint64_t hash) const;
   bool Empty() const { return items_.empty(); }
 
   // The records of table whose recorded original is text (none for an empty
