@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the merge tool with the release preset and runs it on the bundled
 # example (ledger.drc, de.csv) in a temporary folder: the merge, the debug
-# listing and the translator's loop (/x, /s). Prints each command, its
+# listing, the translator's loop (/x, /s) and the loop across releases with
+# the originals of the translations (/o, /f, /r; ledger-2.drc, de-3.csv). Prints each command, its
 # console output and exit status, the merged file and the error log.
 # LINTOMAR_BUILD_DIR=<folder> builds in that folder instead of the preset's.
 set -euo pipefail
@@ -19,7 +20,8 @@ tool=$build/lintomar/lintomar
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$root/examples/ledger.drc" "$root/examples/de.csv" "$root/examples/de-2.csv" "$work/"
+cp "$root/examples/ledger.drc" "$root/examples/de.csv" "$root/examples/de-2.csv" "$root/examples/ledger-2.drc" \
+  "$root/examples/de-3.csv" "$work/"
 cd "$work"
 
 # Shows a text file with its CR LF line ends as plain lines.
@@ -61,3 +63,30 @@ echo
 show de-2.csv
 echo
 run /s de.csv de-2.csv ledger.drc
+echo
+
+# Across releases, one file per language: the whole translation with the
+# original each text was made for. The first run adopts the translations of
+# files from before /o as made for the texts they are merged into.
+run /x /f /o 2 de.csv de-2.csv ledger.drc
+show ledger.drc.csv
+mv ledger.drc.csv de.csv
+echo "(ledger.drc.csv is now de.csv)"
+echo
+
+# The second release: one text changed, one entry renamed, one new.
+run /s /o 2 de.csv ledger-2.drc
+show errordrc.txt
+echo
+run /x /f /o 2 de.csv ledger-2.drc
+show ledger-2.drc.csv
+echo
+
+# Or with delta files: the work left, translated into a file of its own that
+# mends the older one.
+run /x /o 2 de.csv ledger-2.drc
+show ledger-2.drc.csv
+echo
+show de-3.csv
+echo
+run /c /r /s /o 2 de.csv de-3.csv ledger-2.drc

@@ -19,7 +19,9 @@ class TDrcNameScan : public TCommandLineParser {
     }
     switch (CommandWordOf(param)) {
       case TCommandWord::kTrans:
+      case TCommandWord::kOrig:
       case TCommandWord::kSep: value_follows_ = true; break;
+      case TCommandWord::kReplace: shape.replace = true; break;
       case TCommandWord::kExtract: extract_ = true; break;
       case TCommandWord::kNone:
         if (is_last && (shape.names_file || extract_)) shape.names_drc_file = true;
@@ -40,6 +42,9 @@ class TDrcNameScan : public TCommandLineParser {
 
 TCommandWord CommandWordOf(const std::string& param) {
   if (IsWord(param, "t") || IsWord(param, "trans")) return TCommandWord::kTrans;
+  if (IsWord(param, "o") || IsWord(param, "orig")) return TCommandWord::kOrig;
+  if (IsWord(param, "r") || IsWord(param, "replace")) return TCommandWord::kReplace;
+  if (IsWord(param, "f") || IsWord(param, "full")) return TCommandWord::kFull;
   if (IsWord(param, "d") || IsWord(param, "debug")) return TCommandWord::kDebug;
   if (IsWord(param, "q") || IsWord(param, "quiet")) return TCommandWord::kQuiet;
   if (IsWord(param, "x") || IsWord(param, "extract")) return TCommandWord::kExtract;

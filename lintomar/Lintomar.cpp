@@ -13,10 +13,14 @@
 #include "lintomar/DrcInputHint.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/Failures.h"
+#include "lintomar/FullDictionary.h"
 #include "lintomar/HelpRequest.h"
 #include "lintomar/LineBlocks.h"
 #include "lintomar/NameHints.h"
 #include "lintomar/PendingOutputs.h"
+#include "lintomar/OriginalsIndex.h"
+#include "lintomar/OriginalsText.h"
+#include "lintomar/TextHash.h"
 #include "lintomar/Statistics.h"
 #include "lintomar/TextBuffer.h"
 #include "lintomar/TranslationCheck.h"
@@ -38,6 +42,7 @@ void CreateRunState() {
   Translations = std::make_unique<TTranslationTable>();
   Origins = std::make_unique<TTranslationOrigins>();
   CutTranslations = std::make_unique<TCutTranslations>();
+  OriginalsByText = std::make_unique<TOriginalsIndex>();
   CsvFiles = std::make_unique<std::vector<std::string>>();
 }
 
@@ -46,6 +51,7 @@ void FreeRunState() {
   Translations.reset();
   Origins.reset();
   CutTranslations.reset();
+  OriginalsByText.reset();
   CsvFiles.reset();
 }
 
@@ -54,9 +60,9 @@ void FreeRunState() {
 void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) {
   TCommandLineParser::HandleParam(param, is_switch, is_last);
   // From here on a parameter means the same with or without its "/" or "-".
-  if (State == psColumn) {
+  if (State == psColumn || State == psOriginalColumn) {
     try {
-      TranslationColumn = rtl::StrToInt(param);
+      (State == psColumn ? TranslationColumn : OriginalColumn) = rtl::StrToInt(param);
     } catch (const rtl::EConvertError& e) {
       throw rtl::Exception(BadColumnText(e.Text()));
     }
@@ -72,6 +78,12 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
   }
   switch (CommandWordOf(param)) {
     case TCommandWord::kTrans: State = psColumn; return;
+    case TCommandWord::kOrig:
+      State = psOriginalColumn;
+      OriginalsGiven = true;
+      return;
+    case TCommandWord::kReplace: ReplaceMode = true; return;
+    case TCommandWord::kFull: FullMode = true; return;
     case TCommandWord::kDebug: DebugMode = true; return;
     case TCommandWord::kQuiet: return;  // quiet mode changes nothing; the word is consumed
     case TCommandWord::kExtract: ExtractMode = true; return;
@@ -89,7 +101,7 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     WarnAboutCsvFileName(param, rtl::StdErrWriter());
     CsvFiles->push_back(param);
     TCsvLoadHints hints;
-    LoadTranslationFile(param, *Translations, Origins.get(), &hints, CutTranslations.get());
+    LoadTranslationFile(param, *Translations, Origins.get(), &hints, CutTranslations.get(), OriginalsByText.get());
     WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
     WarnAboutCutTranslations(param, hints.cut_lines, rtl::StdErrWriter());
   }
@@ -124,6 +136,7 @@ void ProcessCommandLine() {
     ShowUsage();
     rtl::Abort();
   }
+  ReplaceMode = CommandShapeOf(cmdline).replace;  // before the parse loads the first file
   CreateCommandLineParser<TCLP2>(cmdline);  // parses; released at once
   // A dictionary needs a DRC file named (its name gives the dictionary's).
   if (ExtractMode ? OutputFileName.empty() : CsvFiles->empty()) {
@@ -131,6 +144,13 @@ void ProcessCommandLine() {
     rtl::Abort();
   }
   if (!ExtractMode && Translations->Count() == 0) throw rtl::Exception(rtl::LoadResString(SNoTranslations));
+  if (ExtractMode && OriginalsGiven) {
+    // The dictionary's columns: the last /t and /o given.
+    if (TranslationColumn < 0) throw rtl::Exception(BadColumnText(std::to_string(TranslationColumn)));
+    if (OriginalColumn < 0) throw rtl::Exception(BadColumnText(std::to_string(OriginalColumn)));
+    if (OriginalColumn == IdColumn || OriginalColumn == TranslationColumn)
+      throw rtl::Exception(OriginalColumnClashText(OriginalColumn, OriginalColumn == IdColumn, OutputFileName));
+  }
   if (DebugMode) {
     rtl::LineWriter& console = ConsoleTextWriter();
     ListTranslations(*Translations, console);
@@ -147,7 +167,20 @@ namespace {
 struct TRefusal {
   size_t at;
   TTranslationTable::EntryRef entry;
+  int64_t ordinal = -1;  // the translation's place in the order of addition, when known
 };
+
+// An entry that took the translation of the records of its original (or,
+// with translations 0, was to take one and the records disagree): its
+// identifier in the block's note bytes, and the first of those records.
+struct TTakenNote {
+  size_t start, size;
+  uint32_t ordinal;
+  TTranslationTable::EntryRef entry;
+  size_t translations;  // 0: taken; else the different translations of a disagreement
+};
+// A taken translation that the checks refused: it is no longer taken.
+constexpr size_t kRefusedTaken = SIZE_MAX;
 
 // The merged lines and the reports of one block of the DRC body.
 struct TMergedBlock {
@@ -159,12 +192,18 @@ struct TMergedBlock {
   // (see ForEachBodyBlock) marks only what its final merge used.
   std::vector<TTranslationTable::EntryRef> used;
   std::vector<TRefusal> refusals;
+  // With originals: the entries that took a translation from the same
+  // original or found the records disagree, and their identifiers.
+  std::vector<TTakenNote> taken;
+  std::string note_bytes;
   void Clear() {
     output.Clear();
     reports.clear();
     counts = TMergeCounts();
     used.clear();
     refusals.clear();
+    taken.clear();
+    note_bytes.clear();
   }
 };
 
@@ -176,19 +215,36 @@ struct TBodyLine {
   TBodyLineKind kind;
 };
 
+// EntryText, with the usual entry line "\tID,\t\"text\"" of a code page
+// without double-byte characters taken at once: there the comma follows
+// the identifier, the first quote comes two bytes later and the last one
+// ends the line, as EntryText finds them.
+std::optional<std::string_view> QuickEntryText(std::string_view line, std::string_view identifier,
+                                               const rtl::LeadByteTable& lead) {
+  const size_t end = static_cast<size_t>(identifier.data() - line.data()) + identifier.size();
+  if (!lead.any && line.size() > end + 3 && line[end] == ',' && line[end + 1] == '\t' && line[end + 2] == '"' &&
+      line.back() == '"')
+    return line.substr(end + 3, line.size() - end - 4);
+  return EntryText(line, identifier, lead);
+}
+
 // Merges the body lines of block (see TranslateDrc). The report of an
 // untranslated entry is the report format with the entry line, from its
 // second byte, in place of its "%s" (report_pieces: the format cut there).
 // Lines go in batches: each line is sorted out first, then the identifiers
 // of the batch are looked up together, then the lines are written in order.
-// With mark_used, the entries found are kept in out.used. With kCheck, a
-// translation that fails a check (lead: the code page's lead bytes) is
-// refused: the line is copied, and reported without its origin; so is a
-// translation of cuts (the field limit cut it).
+// With mark_used, the entries found are kept in out.used. A translation
+// whose recorded original is not the entry's text is outdated: the line is
+// copied, and reported without its origin. With kCheck, a translation that
+// fails a check (lead: the code page's lead bytes) is refused so. With
+// originals, an entry without a translation of its own takes the one that
+// the records of its text as original agree on. With kCheck, a translation
+// of cuts (the field limit cut it) is refused too.
 template <bool kCheck>
 void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable& table,
                 const std::vector<std::string>* report_pieces, bool mark_used, const rtl::LeadByteTable& lead,
-                const TCutTranslations* cuts, TMergedBlock& out) {
+                const TOriginalsIndex* originals, const TOutdatedLines& outdated_lines, const TCutTranslations* cuts,
+                TMergedBlock& out) {
   constexpr size_t kBatch = 32;
   TBodyLine lines[kBatch];
   TTranslationTable::Lookup lookups[kBatch];
@@ -198,7 +254,36 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     out.output.Append(line);
     out.output.Append("\r\n");
   };
-  auto write_entry = [&](std::string_view line, const TTranslationTable::Lookup& lookup) {
+  // With originals: the text of each entry line of the batch without a
+  // translation, and its hash, whose slot is asked for ahead; for an
+  // outdated translation, the hash of its original, for its origin.
+  std::optional<std::string_view> texts[kBatch];
+  uint64_t text_hashes[kBatch];
+  bool outdated[kBatch];
+  auto write_entry = [&](std::string_view line, TTranslationTable::Lookup& lookup, size_t k) {
+    bool taken = false;
+    if (lookup.text == nullptr && originals != nullptr) {
+      const std::optional<std::string_view> text = texts[k];
+      if (text) {
+        const TOriginalsIndex::Match match = originals->Find(*text, text_hashes[k], table);
+        if (!match.records.empty()) {
+          const TTakenNote note{out.note_bytes.size(), lookup.identifier.size(), match.records[0].ordinal,
+                                match.records[0].entry, match.translations == 1 ? 0 : match.translations};
+          out.note_bytes.append(lookup.identifier);
+          out.taken.push_back(note);
+          if (match.translations == 1) {
+            const TTranslationTable::Fields fields = table.FieldsOfEntry(match.records[0].entry);
+            lookup.text = fields.text.data();
+            lookup.text_size = fields.text.size();
+            lookup.entry = match.records[0].entry;
+            lookup.original = {};  // made for this text
+            taken = true;
+            if (mark_used)
+              for (const TOriginalsIndex::Record& r : match.records) out.used.push_back(r.entry);
+          }
+        }
+      }
+    }
     if (lookup.text == nullptr) {
       if (report_pieces != nullptr) {
         const std::string_view tail = line.substr(1);
@@ -213,6 +298,20 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       return;
     }
     if (mark_used) out.used.push_back(lookup.entry);
+    if (!lookup.original.empty()) {
+      const std::optional<std::string_view> text = QuickEntryText(line, lookup.identifier, lead);
+      if (text && *text != lookup.original) {
+        ++out.counts.outdated;
+        if (report_pieces != nullptr) {
+          outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *text);
+          out.refusals.push_back({out.reports.size(), lookup.entry,
+                                  originals != nullptr ? originals->OrdinalOf(lookup.entry, text_hashes[k]) : -1});
+          out.reports.append("\r\n");
+        }
+        write_line(line);
+        return;
+      }
+    }
     if constexpr (kCheck) {
       const TCheckOutcome outcome =
           cuts != nullptr && cuts->Contains(lookup.entry)
@@ -221,6 +320,7 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
                                  std::string_view(lookup.text, lookup.text_size), lead);
       if (outcome.failure != cfNone) {
         ++out.counts.refused;
+        if (taken) out.taken.back().translations = kRefusedTaken;
         if (report_pieces != nullptr) {
           out.reports.append(RefusalText(lookup.identifier, outcome));
           out.refusals.push_back({out.reports.size(), lookup.entry});
@@ -239,11 +339,39 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
   };
   auto write_batch = [&] {
     table.FindBatch(lookups, entries);
+    if (originals != nullptr) {
+      for (size_t i = 0, entry = 0; i < pending; ++i) {
+        if (lines[i].kind != TBodyLineKind::kEntry) continue;
+        const size_t k = entry++;
+        outdated[k] = false;
+        if (lookups[k].text != nullptr) {
+          // An outdated one's origin is found by its original.
+          if (lookups[k].original.empty() || report_pieces == nullptr) continue;
+          const std::optional<std::string_view> text = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
+          if (!text || *text == lookups[k].original) continue;
+          text_hashes[k] = HashBytes(lookups[k].original);
+          originals->Prefetch(text_hashes[k]);
+          outdated[k] = true;
+          continue;
+        }
+        texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
+        if (!texts[k]) continue;
+        text_hashes[k] = HashBytes(*texts[k]);
+        originals->Prefetch(text_hashes[k]);
+      }
+      // Then the records of the outdated ones, whose slots are near now.
+      for (size_t k = 0; k < entries; ++k)
+        if (outdated[k]) originals->PrefetchRecord(text_hashes[k]);
+    }
     for (size_t i = 0, entry = 0; i < pending; ++i) {
       switch (lines[i].kind) {
         case TBodyLineKind::kDrop: break;
         case TBodyLineKind::kCopy: write_line(lines[i].line); break;
-        case TBodyLineKind::kEntry: write_entry(lines[i].line, lookups[entry++]); break;
+        case TBodyLineKind::kEntry: {
+          const size_t k = entry++;
+          write_entry(lines[i].line, lookups[k], k);
+          break;
+        }
       }
     }
     pending = entries = 0;
@@ -282,12 +410,48 @@ namespace {
 
 // Writes a block's reports, each refused translation's CSV file and line put
 // in where its report line ends.
+// The origin text of the translation added as number ordinal (as
+// RefusalOriginText gives it); its words before the line number are made
+// once per CSV file, for a merge that reports many outdated translations.
+class TOriginTexts {
+ public:
+  TOriginTexts() : line_pieces_(rtl::SplitFormat(rtl::LoadResString(SAtLine))) {}
+  const std::string& Of(size_t ordinal) {
+    const TTranslationOrigins::Origin origin = Origins->Of(ordinal);
+    const std::string line = LineText(origin.line);
+    if (origin.file != file_) {
+      // RefusalOriginText ends in the line's words: the rest is the file's.
+      file_ = origin.file;
+      file_text_ = RefusalOriginText(origin);
+      file_text_.resize(file_text_.size() - line.size());
+    }
+    text_ = file_text_;
+    text_.append(line);
+    return text_;
+  }
+
+ private:
+  std::string LineText(long line) const {
+    const std::string number = std::to_string(line);
+    std::string out = line_pieces_[0];
+    for (size_t i = 1; i < line_pieces_.size(); ++i) out.append(number).append(line_pieces_[i]);
+    return out;
+  }
+  std::vector<std::string> line_pieces_;
+  const std::string* file_ = nullptr;
+  std::string file_text_, text_;
+};
+
 void WriteReports(rtl::LineWriter& error_log, std::string_view reports, const std::vector<TRefusal>& refusals,
-                  TEntryOrigins& origins) {
+                  TEntryOrigins& origins, TOriginTexts& origin_texts) {
   size_t at = 0;
   for (const TRefusal& r : refusals) {
     error_log.Write(reports.substr(at, r.at - at));
-    error_log.Write(RefusalOriginText(origins.Of(r.entry)));
+    if (r.ordinal >= 0) {
+      error_log.Write(origin_texts.Of(static_cast<size_t>(r.ordinal)));
+    } else {
+      error_log.Write(RefusalOriginText(origins.Of(r.entry)));
+    }
     at = r.at;
   }
   error_log.Write(reports.substr(at));
@@ -315,14 +479,17 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
   const bool check = CheckMode;
   const TCutTranslations* cuts = CutTranslations && !CutTranslations->Empty() ? CutTranslations.get() : nullptr;
   TEntryOrigins origins(table, Origins.get());
+  const TOriginalsIndex* originals = OriginalsByText && !OriginalsByText->Empty() ? OriginalsByText.get() : nullptr;
+  const TOutdatedLines outdated_lines;
+  TOriginTexts origin_texts;
   long refused = 0;
   ForEachBodyBlock<TMergedBlock>(
       input, settings,
       [&](std::string_view block, TDrcBody& body, TMergedBlock& out) {
         if (check) {
-          MergeBlock<true>(block, body, table, reports, mark_used, lead, cuts, out);
+          MergeBlock<true>(block, body, table, reports, mark_used, lead, originals, outdated_lines, cuts, out);
         } else {
-          MergeBlock<false>(block, body, table, reports, mark_used, lead, nullptr, out);
+          MergeBlock<false>(block, body, table, reports, mark_used, lead, originals, outdated_lines, nullptr, out);
         }
       },
       [&](const TMergedBlock& merged) {
@@ -331,15 +498,28 @@ long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWrit
           if (merged.refusals.empty()) {
             error_log->Write(merged.reports);
           } else {
-            WriteReports(*error_log, merged.reports, merged.refusals, origins);
+            WriteReports(*error_log, merged.reports, merged.refusals, origins, origin_texts);
           }
         }
-        refused += merged.counts.refused;
+        refused += merged.counts.refused + merged.counts.outdated;
         if (counts != nullptr) {
           counts->entries += merged.counts.entries;
           counts->translated += merged.counts.translated;
           counts->refused += merged.counts.refused;
+          counts->outdated += merged.counts.outdated;
           marks->Add(merged.used);
+          for (const TTakenNote& note : merged.taken) {
+            const std::string_view identifier = std::string_view(merged.note_bytes).substr(note.start, note.size);
+            if (note.translations == kRefusedTaken) continue;
+            if (note.translations == 0) {
+              ++counts->taken;
+              TTranslationTable::Fields from = table.FieldsOfEntry(note.entry);
+              counts->taken_lines.push_back(
+                  TakenTranslationText(identifier, from.identifier, Origins->Of(note.ordinal)));
+            } else {
+              counts->disagreeing_lines.push_back(NoTranslationTakenText(identifier, note.translations));
+            }
+          }
         }
       });
   return refused;
@@ -467,6 +647,14 @@ std::string DrcDisplayName() {
   return QuotedFileName(name);
 }
 
+// The DRC text as the dictionary's notes name it: unquoted.
+std::string DrcBareName() {
+  std::string name = DrcFileName.empty() ? rtl::LoadResString(SStandardInput) : DrcFileName;
+  for (char& c : name)
+    if (c == '\r' || c == '\n') c = ' ';
+  return name;
+}
+
 }  // namespace
 
 long MergeFiles() {
@@ -497,7 +685,16 @@ long MergeFiles() {
       texts.output = texts.output_file.get();
     }
     texts.error_log = std::move(writers.back());
-    if (ExtractMode) {
+    if (ExtractMode && (OriginalsGiven || FullMode)) {
+      const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
+      const TDictionaryLayout layout{TranslationColumn, OriginalsGiven ? OriginalColumn : -1, FullMode};
+      const TFullDictionaryCounts full =
+          ExtractFullDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(), DrcBareName(),
+                                *Translations, OriginalsByText.get(), DefaultBlockSettings(), format, layout,
+                                CheckMode, Origins.get());
+      dictionary_counts = full.counts;
+      refused = full.counts.refused + full.outdated;
+    } else if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),
                                             *Translations, DefaultBlockSettings(), format, CheckMode, Origins.get());

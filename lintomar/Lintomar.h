@@ -18,10 +18,11 @@ void FreeRunState();
 
 // ---- Command line ----------------------------------------------------------
 
-enum TParamState : uint8_t { psNormal = 0, psColumn = 1, psSeparator = 2 };
+enum TParamState : uint8_t { psNormal = 0, psColumn = 1, psSeparator = 2, psOriginalColumn = 3 };
 
-// The merge tool's parser: option words (t/trans, d/debug, q/quiet,
-// x/extract, s/stats, sep, u/utf8, c/check, in any letter case, with or
+// The merge tool's parser: option words (t/trans, o/orig, r/replace,
+// f/full, d/debug, q/quiet, x/extract, s/stats, sep, u/utf8, c/check, in
+// any letter case, with or
 // without "/" or "-"), CSV files loaded as they are named (with a warning on
 // standard error where their bytes suggest other options), and the DRC file
 // as the last parameter after at least one CSV file (with a warning where a
@@ -58,7 +59,9 @@ void WriteReport(rtl::LineWriter* error_log, const std::string& text);
 // blank lines dropped. Opens and closes nothing.
 // With CheckMode, each translation is checked first (TranslationCheck.h); a
 // refused one is copied and reported like an entry without a translation,
-// with the reason and its CSV file and line. Returns the number refused.
+// with the reason and its CSV file and line. A translation whose recorded
+// original differs from the entry's text is outdated, and copied and
+// reported so. Returns the number refused and outdated.
 long TranslateDrc(rtl::LineReader& input, rtl::LineWriter& output, rtl::LineWriter* error_log);
 // The same with the body cut and worked on as settings say (the default:
 // DefaultBlockSettings()); the result does not depend on them. When counts

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lintomar/Failures.h"
+#include "lintomar/OriginalsText.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
 #include "platform/format.h"
@@ -20,6 +21,12 @@ void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedT
                 Count(SStatUntranslated, counts.entries - counts.translated) +
                 Count(SStatUnused, static_cast<long>(unused.size())));
   if (CheckMode) out.WriteLine(Count(SStatRefused, counts.refused));
+  if (OriginalsGiven) {
+    out.WriteLine(OutdatedCountText(counts.outdated));
+    out.WriteLine(TakenCountText(counts.taken));
+    for (const std::string& line : counts.taken_lines) out.WriteLine(line);
+    for (const std::string& line : counts.disagreeing_lines) out.WriteLine(line);
+  }
   for (const auto& u : unused)
     out.WriteLine(rtl::Format(rtl::LoadResString(SUnusedTranslation), u.identifier) +
                   rtl::Format(rtl::LoadResString(SInCsvFile), u.csv_file) + Count(SAtLine, u.line));

@@ -2,6 +2,7 @@
 // no entry used, or what an extraction wrote, as lines on the console.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct TMergeCounts {
   long entries = 0;
   long translated = 0;
   long refused = 0;
+  // With originals (/o): translations outdated (untranslated too), taken
+  // from the same original (translated too), and the lines that name each
+  // taken one and each entry whose records disagree, in DRC order.
+  long outdated = 0;
+  long taken = 0;
+  std::vector<std::string> taken_lines, disagreeing_lines;
 };
 
 // A translation of the table that no entry line used, and where it came
@@ -26,7 +33,9 @@ struct TUnusedTranslation {
 
 // One line with the counts (entry lines, translated, untranslated, unused
 // translations, in this order); with the checks on (CheckMode), one line with
-// the number of refused translations; then one line per unused translation
+// the number of refused translations; with originals (OriginalsGiven), the
+// lines of outdated and taken translations and of disagreeing records; then
+// one line per unused translation
 // naming its identifier, CSV file and line.
 void PrintMergeStatistics(const TMergeCounts& counts, const std::vector<TUnusedTranslation>& unused,
                           rtl::LineWriter& out);

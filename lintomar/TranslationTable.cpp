@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "lintomar/TextHash.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
 #include "platform/byte_search.h"
@@ -48,159 +49,17 @@ constexpr size_t kShortHeader = 4;
 constexpr size_t kLongHeader = 12;
 constexpr size_t kShortLimit = 0xFFF;  // sizes below fit the short header
 
-// The bytes of a record: header, identifier, text and NUL, kept to a
-// multiple of 4, so that records stay aligned and 4 bytes apart.
-size_t RecordBytesOf(size_t identifier_size, size_t text_size) {
+// The bytes of a record: header, identifier, text and NUL, then for a
+// recorded original (original_size not 0) its size in 4 bytes, its bytes
+// and a NUL; kept to a multiple of 4, so that records stay aligned and 4
+// bytes apart.
+size_t RecordBytesOf(size_t identifier_size, size_t text_size, size_t original_size = 0) {
   const size_t header = identifier_size < kShortLimit && text_size < kShortLimit ? kShortHeader : kLongHeader;
-  return (header + identifier_size + text_size + 1 + 3) & ~size_t{3};
+  const size_t original = original_size == 0 ? 0 : 4 + original_size + 1;
+  return (header + identifier_size + text_size + 1 + original + 3) & ~size_t{3};
 }
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 31;
-  h *= 0x7FB5D329728EA185ull;
-  h ^= h >> 27;
-  h *= 0x81DADEF4BC2DD44Dull;
-  h ^= h >> 33;
-  return h;
-}
-
-// Bytes below 0x80, a word of them, folded as ASCII letters: to lower case,
-// or else to upper case.
-template <class Word>
-Word FoldAsciiBytes(Word w, bool to_lower) {
-  constexpr Word kOnes = ~Word{0} / 0xFF;
-  const Word first = to_lower ? 'A' : 'a', last = to_lower ? 'Z' : 'z';
-  // No byte carries into the next: every byte is below 0x80.
-  const Word letters = (w + kOnes * (0x80 - first)) & ~(w + kOnes * (0x80 - last - 1)) & (kOnes * 0x80);
-  return w ^ (letters >> 2);
-}
-
-// Eight bytes below 0x80 (in the order of a little-endian load) folded so:
-// where registers have 32 bits, in two halves, which need no carry between
-// them.
-uint64_t FoldAsciiWord(uint64_t w, bool to_lower) {
-  if constexpr (sizeof(size_t) >= 8) {
-    return FoldAsciiBytes<uint64_t>(w, to_lower);
-  } else {
-    return FoldAsciiBytes<uint32_t>(static_cast<uint32_t>(w), to_lower) |
-           uint64_t{FoldAsciiBytes<uint32_t>(static_cast<uint32_t>(w >> 32), to_lower)} << 32;
-  }
-}
-
-// The state of the hash, eight bytes taken at a time. Where registers have
-// 64 bits, one 64-bit state.
-struct WideHashState {
-  uint64_t h;
-  explicit WideHashState(size_t size) : h(0x9E3779B97F4A7C15ull ^ size) {}
-  void Add(uint64_t word) {
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-  }
-  uint64_t Finish(uint64_t tail) const { return Mix(h ^ tail); }
-};
-
-// Where they have 32 bits, a 64-bit multiplication takes three, and one of
-// 32 by 32 bits gives all 64 bits of its product: a 32-bit state, eight
-// bytes taken with one such multiplication, its halves folded together. The
-// 64 bits of the hash come from the state's last mix: its high half gives
-// the home slot, its low half the tag, as from the wide state.
-struct NarrowHashState {
-  uint32_t h;
-  explicit NarrowHashState(size_t size) : h(0x9E3779B9u ^ static_cast<uint32_t>(size)) {}
-  static uint32_t MulFold(uint32_t a, uint32_t b) {
-    const uint64_t product = uint64_t{a} * b;
-    return static_cast<uint32_t>(product) ^ static_cast<uint32_t>(product >> 32);
-  }
-  void Add(uint64_t word) {
-    h = MulFold(h ^ static_cast<uint32_t>(word) ^ 0xA0761D65u, static_cast<uint32_t>(word >> 32) ^ 0xE7037ED1u);
-  }
-  uint64_t Finish(uint64_t tail) const {
-    NarrowHashState last = *this;
-    last.Add(tail);
-    uint32_t x = last.h;
-    x ^= x >> 16;
-    x *= 0x85EBCA6Bu;
-    x ^= x >> 13;
-    return uint64_t{x} << 32 | static_cast<uint32_t>(x * 0xC2B2AE35u ^ (x >> 16));
-  }
-};
-
-using HashState = std::conditional_t<(sizeof(size_t) >= 8), WideHashState, NarrowHashState>;
-
-// A 64-bit hash of a short text with each byte mapped through fold, taken
-// eight bytes at a time; lead (kFoldLead) says whether a byte mapped to a
-// lead byte. Over a folded copy with the identity it gives the same hash.
-// ascii says how fold maps bytes below 0x80, so that eight of them are
-// folded at once (kAsciiOther: byte by byte).
-template <class Fold>
-uint64_t HashMapped(std::string_view text, Fold fold, uint32_t& lead, rtl::AnsiFoldBytes::AsciiFold ascii) {
-  HashState state(text.size());
-  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  size_t n = text.size();
-  uint32_t seen = 0;
-  const bool by_words = ascii != rtl::AnsiFoldBytes::kAsciiOther && std::endian::native == std::endian::little;
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word = 0;
-    if (by_words) {
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        state.Add(FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower));
-        continue;
-      }
-      word = 0;
-    }
-    for (unsigned k = 0; k < 8; ++k) {
-      const uint32_t v = fold(p[k]);
-      seen |= v;
-      word |= static_cast<uint64_t>(v & 0xFF) << (8 * k);
-    }
-    state.Add(word);
-  }
-  uint64_t tail = 0;
-  if (by_words && n > 0) {
-    // The last bytes in one word too, from a load of four, two and one.
-    uint64_t word = 0;
-    unsigned at = 0;
-    if (n & 4) {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      word = v;
-      at = 4;
-    }
-    if (n & 2) {
-      uint16_t v;
-      std::memcpy(&v, p + at, 2);
-      word |= static_cast<uint64_t>(v) << (8 * at);
-      at += 2;
-    }
-    if (n & 1) word |= static_cast<uint64_t>(p[at]) << (8 * at);
-    if ((word & 0x8080808080808080ull) == 0) {
-      tail = FoldAsciiWord(word, ascii == rtl::AnsiFoldBytes::kAsciiToLower);
-      n = 0;
-    }
-  }
-  for (unsigned k = 0; k < n; ++k) {
-    const uint32_t v = fold(p[k]);
-    seen |= v;
-    tail |= static_cast<uint64_t>(v & 0xFF) << (8 * k);
-  }
-  lead = seen & rtl::AnsiFoldBytes::kFoldLead;
-  return state.Finish(tail);
-}
-
-// The hash of the folded identifier: folded byte by byte while hashed when
-// it holds no lead byte, else through a folded copy. (Copies of the call's
-// own, not thread_local ones, here and below: lookups run on the merge's
-// workers, and the Windows toolchain may run a thread_local object's
-// destructor after the thread's storage is gone.)
-uint64_t HashFolded(std::string_view identifier, const rtl::AnsiFoldBytes& table) {
-  uint32_t lead = 0;
-  const uint64_t h = HashMapped(identifier, [&](uint8_t b) -> uint32_t { return table.fold[b]; }, lead, table.ascii);
-  if (lead == 0) return h;
-  std::string folded;
-  rtl::AnsiFoldCase(identifier, folded);
-  return HashMapped(folded, [](uint8_t b) -> uint32_t { return b; }, lead, rtl::AnsiFoldBytes::kAsciiOther);
-}
+// The first byte of a record's header: 1 when an original follows the text.
+constexpr char kWithOriginal = 1;
 
 // Whether two identifiers of the same size are equal once folded.
 bool EqualFolded(std::string_view a, std::string_view b, const rtl::AnsiFoldBytes& table) {
@@ -264,18 +123,25 @@ TTranslationTable::Sizes TTranslationTable::SizesOf(const char* record) {
 
 TTranslationTable::Fields TTranslationTable::RecordFields(const char* record) {
   const Sizes sizes = SizesOf(record);
-  return Fields{std::string_view(record + sizes.header, sizes.identifier),
-                std::string_view(record + sizes.header + sizes.identifier, sizes.text)};
+  const char* text = record + sizes.header + sizes.identifier;
+  Fields fields{std::string_view(record + sizes.header, sizes.identifier), std::string_view(text, sizes.text), {}};
+  if (record[0] == kWithOriginal) {
+    uint32_t original_size;
+    std::memcpy(&original_size, text + sizes.text + 1, sizeof original_size);
+    fields.original = std::string_view(text + sizes.text + 1 + 4, original_size);
+  }
+  return fields;
 }
 
 size_t TTranslationTable::RecordSize(const char* record) {
-  const Sizes sizes = SizesOf(record);
-  return RecordBytesOf(sizes.identifier, sizes.text);
+  const Fields fields = RecordFields(record);
+  return RecordBytesOf(fields.identifier.size(), fields.text.size(), fields.original.size());
 }
 
-size_t TTranslationTable::RecordBytes(size_t identifier_size, size_t text_size) {
-  if (identifier_size > UINT32_MAX || text_size > UINT32_MAX - 1) throw std::length_error("entry too long");
-  return RecordBytesOf(identifier_size, text_size);
+size_t TTranslationTable::RecordBytes(size_t identifier_size, size_t text_size, size_t original_size) {
+  if (identifier_size > UINT32_MAX || text_size > UINT32_MAX - 1 || original_size > UINT32_MAX - 1)
+    throw std::length_error("entry too long");
+  return RecordBytesOf(identifier_size, text_size, original_size);
 }
 
 size_t TTranslationTable::Probe(uint64_t hash, std::string_view identifier) const {
@@ -308,6 +174,7 @@ void TTranslationTable::Rebuild(size_t slots) {
   // The tags hold too few bits of the hash to place an entry: hash again.
   const rtl::AnsiFoldBytes& table = rtl::AnsiFoldTable();
   ForEachRef([&](Ref ref, const Fields& fields) {
+    if (Replaced(ref)) return;
     const uint64_t hash = HashFolded(fields.identifier, table);
     size_t i = HomeSlot(hash);
     while (slots_[i] != 0) i = NextSlot(i);
@@ -370,9 +237,10 @@ TTranslationTable::Placement TTranslationTable::Place(size_t bytes) {
   return PlaceUnlocked(bytes);
 }
 
-size_t TTranslationTable::WriteRecord(char* record, std::string_view identifier, std::string_view text) {
+size_t TTranslationTable::WriteRecord(char* record, std::string_view identifier, std::string_view text,
+                                      std::string_view original) {
   size_t header = kShortHeader;
-  record[0] = 0;
+  record[0] = original.empty() ? 0 : kWithOriginal;
   if (identifier.size() < kShortLimit && text.size() < kShortLimit) {
     const auto packed = static_cast<uint32_t>(identifier.size() | text.size() << 12);
     record[1] = static_cast<char>(packed & 0xFF);
@@ -387,14 +255,21 @@ size_t TTranslationTable::WriteRecord(char* record, std::string_view identifier,
   std::memcpy(record + header, identifier.data(), identifier.size());
   std::memcpy(record + header + identifier.size(), text.data(), text.size());
   // The padding to a multiple of 4 stays as the arena came: zero.
-  record[header + identifier.size() + text.size()] = '\0';
-  return RecordBytesOf(identifier.size(), text.size());
+  char* end = record + header + identifier.size() + text.size();
+  *end = '\0';
+  if (!original.empty()) {
+    const auto original_size = static_cast<uint32_t>(original.size());
+    std::memcpy(end + 1, &original_size, sizeof original_size);
+    std::memcpy(end + 1 + 4, original.data(), original.size());
+    end[1 + 4 + original.size()] = '\0';
+  }
+  return RecordBytesOf(identifier.size(), text.size(), original.size());
 }
 
-TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, std::string_view text) {
-  if (identifier.size() > UINT32_MAX || text.size() > UINT32_MAX - 1) throw std::length_error("entry too long");
-  const Placement placement = PlaceUnlocked(RecordBytesOf(identifier.size(), text.size()));
-  WriteRecord(placement.bytes, identifier, text);
+TTranslationTable::Ref TTranslationTable::Append(std::string_view identifier, std::string_view text,
+                                                 std::string_view original) {
+  const Placement placement = PlaceUnlocked(RecordBytes(identifier.size(), text.size(), original.size()));
+  WriteRecord(placement.bytes, identifier, text, original);
   return placement.first;
 }
 
@@ -413,15 +288,16 @@ void TTranslationTable::Reserve(size_t entries, size_t bytes) {
   if (slots > slot_count_ || refs > (size_t{1} << ref_bits_) - 1) Rebuild(slots);
 }
 
-bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view text) {
-  return TryAddHashed(identifier, HashOf(identifier), text);
+bool TTranslationTable::TryAdd(std::string_view identifier, std::string_view text, std::string_view original) {
+  return TryAddHashed(identifier, HashOf(identifier), text, original);
 }
 
-bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text) {
+bool TTranslationTable::TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text,
+                                     std::string_view original) {
   if (OverFull(count_ + 1, slot_count_)) Grow();
   const size_t slot = Probe(hash, identifier);
   if (slots_[slot] != 0) return false;
-  const Ref ref = Append(identifier, text);
+  const Ref ref = Append(identifier, text, original);
   Added(ref, hash, slot, identifier);
   return true;
 }
@@ -432,6 +308,23 @@ bool TTranslationTable::TryAddPlaced(uint32_t ref, uint64_t hash, std::string_vi
   if (slots_[slot] != 0) return false;
   Added(ref, hash, slot, identifier);
   return true;
+}
+
+std::optional<TTranslationTable::EntryRef> TTranslationTable::RefOfIdentifier(uint64_t hash,
+                                                                            std::string_view identifier) const {
+  if (slot_count_ == 0) return std::nullopt;
+  const uint32_t slot = slots_[Probe(hash, identifier)];
+  if (slot == 0) return std::nullopt;
+  return RefOf(slot);
+}
+
+void TTranslationTable::ReplacePlaced(EntryRef old_entry, uint32_t ref, uint64_t hash, std::string_view identifier) {
+  const size_t slot = Probe(hash, identifier);
+  if (slots_[slot] == 0 || RefOf(slots_[slot]) != old_entry) throw std::logic_error("no such entry to replace");
+  replaced_.insert(old_entry);
+  order_.clear();
+  --count_;  // Added counts the new one
+  Added(ref, hash, slot, identifier);
 }
 
 void TTranslationTable::Added(Ref ref, uint64_t hash, size_t slot, std::string_view identifier) {
@@ -495,6 +388,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
         const char* entry = AddressOf(RefOf(slot));
         Prefetch(entry);
         Prefetch(entry + 64);
+        if (long_entries_) Prefetch(entry + 128);
         break;
       }
     }
@@ -513,6 +407,7 @@ void TTranslationTable::FindBatch(Lookup* lookups, size_t count) const {
       if (fields.identifier.size() != l.identifier.size() || !EqualFolded(fields.identifier, l.identifier, table)) continue;
       l.text = fields.text.data();
       l.text_size = fields.text.size();
+      l.original = fields.original;
       l.entry = ref;
       break;
     }
@@ -575,7 +470,9 @@ void TTranslationTable::Order() {
   if (order_.size() == count_) return;
   std::vector<std::pair<std::string, Ref>> keyed;
   keyed.reserve(count_);
-  ForEachRef([&](Ref ref, const Fields& fields) { keyed.emplace_back(rtl::AnsiTextSortKey(fields.identifier), ref); });
+  ForEachRef([&](Ref ref, const Fields& fields) {
+    if (!Replaced(ref)) keyed.emplace_back(rtl::AnsiTextSortKey(fields.identifier), ref);
+  });
   std::sort(keyed.begin(), keyed.end());
   order_.resize(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) order_[i] = keyed[i].second;
@@ -607,8 +504,10 @@ void TTranslationTable::Free() {
   map_.shrink_to_fit();
   next_ref_ = 0;
   decode_ = nullptr;
+  long_entries_ = false;
   runs_.clear();
   runs_.shrink_to_fit();
+  replaced_.clear();
   slot_block_ = rtl::LargeBlock();
   slots_ = nullptr;
   slot_count_ = 0;

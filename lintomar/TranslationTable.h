@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/exceptions.h"
@@ -38,9 +39,10 @@ class TTranslationTable {
   TTranslationTable(const TTranslationTable&) = delete;
   TTranslationTable& operator=(const TTranslationTable&) = delete;
 
-  // Adds an entry; false, and the table unchanged, when an identifier that
+  // Adds an entry, with the original its text was made from (empty: none
+  // recorded); false, and the table unchanged, when an identifier that
   // compares equal is already present.
-  bool TryAdd(std::string_view identifier, std::string_view text);
+  bool TryAdd(std::string_view identifier, std::string_view text, std::string_view original = {});
   // Adds an entry; throws ETranslationDuplicate for an identifier already
   // present.
   void Add(std::string_view identifier, std::string_view text);
@@ -58,6 +60,7 @@ class TTranslationTable {
   // An entry's parts, and the reference that names an entry for MarkUsed.
   struct Fields {
     std::string_view identifier, text;
+    std::string_view original;  // empty: none recorded
   };
   using EntryRef = uint32_t;
 
@@ -73,6 +76,7 @@ class TTranslationTable {
     // The work of the batch.
     uint64_t hash;
     size_t slot;
+    std::string_view original = {};  // out: its recorded original, when found (empty: none)
   };
   void FindBatch(Lookup* lookups, size_t count) const;
 
@@ -95,7 +99,8 @@ class TTranslationTable {
     if (slot_count_ != 0) __builtin_prefetch(slots_ + HomeSlot(hash));
 #endif
   }
-  bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text);
+  bool TryAddHashed(std::string_view identifier, uint64_t hash, std::string_view text,
+                    std::string_view original = {});
 
   // An addition in two steps, so that loaders write the entries on their
   // worker threads and only hash them into the table on the thread that owns
@@ -111,10 +116,18 @@ class TTranslationTable {
     char* bytes;
     uint32_t first;
   };
-  static size_t RecordBytes(size_t identifier_size, size_t text_size);
-  static size_t WriteRecord(char* at, std::string_view identifier, std::string_view text);
+  static size_t RecordBytes(size_t identifier_size, size_t text_size, size_t original_size = 0);
+  static size_t WriteRecord(char* at, std::string_view identifier, std::string_view text,
+                            std::string_view original = {});
   Placement Place(size_t bytes);
   bool TryAddPlaced(uint32_t ref, uint64_t hash, std::string_view identifier);
+  // The entry whose identifier compares equal (hash: HashOf of it), if any.
+  std::optional<EntryRef> RefOfIdentifier(uint64_t hash, std::string_view identifier) const;
+  // Puts the placed entry ref in the place of old_entry, of the same
+  // identifier: old_entry is no longer found, counted, listed or ordered,
+  // but keeps its place in the order of addition (ForEachEntry sees it as
+  // used, ForEachLiveEntry skips it), so that ordinals stay as they were.
+  void ReplacePlaced(EntryRef old_entry, uint32_t ref, uint64_t hash, std::string_view identifier);
 
   // Entries that stay where they lie, in lines of a file the loader has
   // mapped: no copy is made. decode(line, end, fields, next) gives the
@@ -129,6 +142,9 @@ class TTranslationTable {
   // One decode for all adopted bytes of a table; not while Place runs.
   using LineDecoder = bool (*)(const char* line, const char* end, Fields& fields, const char** next);
   uint32_t AdoptLines(std::shared_ptr<const void> owner, std::string_view bytes, LineDecoder decode);
+  // Lookups ask for a third cache line of each entry: for entries whose
+  // lines hold more than the identifier and text (an original), read too.
+  void SetLongEntries(bool long_entries) { long_entries_ = long_entries; }
   // Whether AdoptLines takes lines of decode: no lines or only such adopted yet.
   bool AdoptsLinesOf(LineDecoder decode) const { return decode_ == nullptr || decode_ == decode; }
 
@@ -136,6 +152,14 @@ class TTranslationTable {
   // MarkUsed): on_entry(identifier, text, used), both string views.
   template <class OnEntry>
   void ForEachEntry(OnEntry on_entry) const;
+  // The entries not replaced, in the order of their addition:
+  // on_entry(ref, fields, ordinal), ordinal counting every entry added.
+  template <class OnEntry>
+  void ForEachLiveEntry(OnEntry on_entry) const;
+  // Whether a later entry replaced entry (ReplacePlaced).
+  bool IsReplaced(EntryRef entry) const { return Replaced(entry); }
+  // The fields of an entry that a lookup found.
+  Fields FieldsOfEntry(EntryRef entry) const { return FieldsOf(entry); }
 
   // The references of the entries in the order of their addition: the entry
   // added as number k is at k.
@@ -199,7 +223,7 @@ class TTranslationTable {
   static size_t RecordSize(const char* record);
   // The slot that holds identifier, or the empty slot where it would go.
   size_t Probe(uint64_t hash, std::string_view identifier) const;
-  Ref Append(std::string_view identifier, std::string_view text);
+  Ref Append(std::string_view identifier, std::string_view text, std::string_view original);
   void NewChunk(size_t size);
   // Counts chunk, whose bytes are start to start + size, as the next one.
   void AddChunk(Chunk chunk, const char* start, size_t size, bool lines);
@@ -239,6 +263,7 @@ class TTranslationTable {
     }
   }
   bool Marked(Ref ref) const;
+  bool Replaced(Ref ref) const { return !replaced_.empty() && replaced_.count(ref) != 0; }
   // The used marks, a bit per 4 bytes of references: made at the first
   // MarkUsed for the references up to marks_refs_, grown for additions after.
   void GrowMarks(size_t refs) const;
@@ -257,6 +282,7 @@ class TTranslationTable {
   std::vector<MapEntry> map_;
   size_t next_ref_ = 0;  // the first reference after the last chunk
   LineDecoder decode_ = nullptr;
+  bool long_entries_ = false;
   // The entries in the order of their addition: runs of records lying one
   // after another, or of entries in the lines of one chunk, as references
   // from first to end.
@@ -264,6 +290,8 @@ class TTranslationTable {
     Ref first, end;
   };
   std::vector<Run> runs_;
+  // Entries that a later one of the same identifier replaced (ReplacePlaced).
+  std::unordered_set<Ref> replaced_;
   size_t count_ = 0;
   size_t longest_ = 0;  // bytes of the longest identifier
   mutable std::atomic<size_t> used_count_{0};
@@ -289,7 +317,18 @@ class TTranslationTable {
 
 template <class OnEntry>
 void TTranslationTable::ForEachEntry(OnEntry on_entry) const {
-  ForEachRef([&](Ref ref, const Fields& fields) { on_entry(fields.identifier, fields.text, Marked(ref)); });
+  ForEachRef([&](Ref ref, const Fields& fields) {
+    on_entry(fields.identifier, fields.text, Marked(ref) || Replaced(ref));
+  });
+}
+
+template <class OnEntry>
+void TTranslationTable::ForEachLiveEntry(OnEntry on_entry) const {
+  size_t ordinal = 0;
+  ForEachRef([&](Ref ref, const Fields& fields) {
+    if (!Replaced(ref)) on_entry(ref, fields, ordinal);
+    ++ordinal;
+  });
 }
 
 namespace rtl {

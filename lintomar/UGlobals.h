@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lintomar/CutTranslations.h"
+#include "lintomar/OriginalsIndex.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 
@@ -26,6 +27,16 @@ extern bool CheckMode;
 // translation (1 unless the command line says otherwise).
 extern int32_t IdColumn;
 extern int32_t TranslationColumn;
+// The CSV field of the original each translation was made from (/o), for
+// the files named after it: -1 until one is given. OriginalsGiven: an /o
+// stands on the command line.
+extern int32_t OriginalColumn;
+extern bool OriginalsGiven;
+// Replace mode (/r): a translation of a later CSV file replaces one of an
+// earlier file of the same identifier.
+extern bool ReplaceMode;
+// Full mode (/f): the dictionary holds every entry of the DRC file.
+extern bool FullMode;
 // The list separator of the CSV files named after it (',', ';' or '\t'),
 // and the one of the dictionary (/x): the separator in effect at the end of
 // the command line.
@@ -42,6 +53,9 @@ extern std::unique_ptr<TTranslationOrigins> Origins;
 // The entries whose translation the CSV field limit cut; exists from
 // CreateRunState to FreeRunState.
 extern std::unique_ptr<TCutTranslations> CutTranslations;
+// The translations of the table by their recorded originals; exists from
+// CreateRunState to FreeRunState.
+extern std::unique_ptr<TOriginalsIndex> OriginalsByText;
 // The CSV file names of the command line, in order, duplicates included;
 // exists from CreateRunState to FreeRunState.
 extern std::unique_ptr<std::vector<std::string>> CsvFiles;

@@ -2,11 +2,15 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <unordered_set>
 
 #include "lintomar/CsvEncoding.h"
 #include "lintomar/CutTranslations.h"
 #include "lintomar/Failures.h"
 #include "lintomar/LineBlocks.h"
+#include "lintomar/TextHash.h"
+#include "lintomar/OriginalsText.h"
 #include "lintomar/UGlobals.h"
 #include "lintomar/UnreadableCsvLines.h"
 #include "platform/byte_search.h"
@@ -34,14 +38,15 @@ std::string FieldOrEmpty(const std::vector<std::string>& List, int Index) {
 
 namespace {
 
-// Field handler of the loader: keeps the identifier and translation fields
-// of a record, reusing their storage from line to line.
+// Field handler of the loader: keeps the identifier, translation and
+// original fields of a record, reusing their storage from line to line.
 struct TRecordFields {
   TRecordFields(int id, int translation) : id_column(id), translation_column(translation) {}
   int id_column;
   int translation_column;
+  int original_column = -1;  // none
   int index = 0;
-  std::string identifier, translation;
+  std::string identifier, translation, original;
   bool translation_cut = false;  // at the field limit
   TCsvSplitNotes notes;
 
@@ -50,6 +55,7 @@ struct TRecordFields {
     identifier.clear();
     translation.clear();
     translation_cut = false;
+    original.clear();
   }
   static void Take(std::string_view field, void* data) {
     auto* self = static_cast<TRecordFields*>(data);
@@ -58,6 +64,7 @@ struct TRecordFields {
       self->translation.assign(field);
       self->translation_cut = self->notes.field_cut;
     }
+    if (self->index == self->original_column) self->original.assign(field);
     ++self->index;
   }
 };
@@ -72,6 +79,9 @@ struct TCsvBlock {
     size_t start;
     size_t identifier_size;
     size_t translation_size;
+    size_t original_size;  // after the translation in bytes; 0: none recorded
+    uint64_t original_hash;  // HashBytes of the original, when one is recorded (with_original)
+    bool with_original;
     uint32_t ref;
     bool cut;  // the translation was cut at the field limit
     const char* in_line;  // an entry left in its line: its identifier there; else nullptr
@@ -103,6 +113,9 @@ struct TCsvBlock {
   std::string_view Translation(const Record& r) const {
     return std::string_view(bytes).substr(r.start + r.identifier_size, r.translation_size);
   }
+  std::string_view Original(const Record& r) const {
+    return std::string_view(bytes).substr(r.start + r.identifier_size + r.translation_size, r.original_size);
+  }
 };
 
 // The fields that SplitCsvLine gives most records, taken without it: an
@@ -111,9 +124,30 @@ struct TCsvBlock {
 // without NUL bytes, and no double quote in the fields after them. For a
 // code page without double-byte characters only. False for any other
 // record, which then goes to SplitCsvLine.
+constexpr size_t kFieldLimit = 1023;
+
+// The field that follows the translation, whose field ended at end (at its
+// closing quote when quoted): empty when the line ends or the field is
+// empty. The caller has made sure that no double quote follows, so the field
+// is unquoted. False when it is over the field limit. (The caller looks for
+// NUL bytes.)
+bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool quoted, std::string_view& field) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t at = quoted ? end + 1 : end;
+  field = std::string_view();
+  if (at == n) return true;
+  const size_t begin = at + 1;
+  if (begin == n || p[begin] == separator) return true;
+  const char* next = rtl::FindByte(p + begin, separator, n - begin);
+  const size_t stop = next != nullptr ? static_cast<size_t>(next - p) : n;
+  if (stop - begin > kFieldLimit) return false;
+  field = line.substr(begin, stop - begin);
+  return true;
+}
+
 bool SplitUsualRecord(std::string_view line, char separator, std::string_view& identifier,
-                      std::string_view& translation) {
-  constexpr size_t kFieldLimit = 1023;
+                      std::string_view& translation, std::string_view* original = nullptr) {
   const char* p = line.data();
   const size_t n = line.size();
   if (p[0] == '"' || p[0] == separator) return false;
@@ -122,7 +156,8 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
   const size_t id_end = static_cast<size_t>(comma - p);
   size_t begin = id_end + 1, end, after;
   if (begin == n || p[begin] == separator) return false;  // no translation
-  if (p[begin] == '"') {
+  const bool quoted = p[begin] == '"';
+  if (quoted) {
     ++begin;
     const char* quote = rtl::FindByte(p + begin, '"', n - begin);
     if (quote == nullptr) return false;
@@ -135,8 +170,14 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
   }
   // A later field that is quoted may be one not closed on the line.
   if (after != n && rtl::FindByte(p + after, '"', n - after) != nullptr) return false;
-  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit || rtl::FindByte(p, '\0', end) != nullptr)
-    return false;
+  if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit) return false;
+  // One look for a NUL byte over all the fields taken.
+  size_t checked_end = end;
+  if (original != nullptr) {
+    if (!SplitUsualNextField(line, separator, end, quoted, *original)) return false;
+    if (!original->empty()) checked_end = static_cast<size_t>(original->data() + original->size() - p);
+  }
+  if (rtl::FindByte(p, '\0', checked_end) != nullptr) return false;
   identifier = line.substr(0, id_end);
   translation = line.substr(begin, end - begin);
   return true;
@@ -152,7 +193,8 @@ struct TAdoptedLines {
 
 // The table's decoder of adopted lines split at kSeparator: the entry of a
 // usual record, as the loader finds it, and the start of the next line.
-template <char kSeparator>
+// kOriginal: the original is recorded in the field after the translation.
+template <char kSeparator, bool kOriginal>
 bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields& fields, const char** next) {
   const size_t n = static_cast<size_t>(end - at);
   if (next == nullptr) {
@@ -163,7 +205,8 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
     fields.identifier = std::string_view(at, static_cast<size_t>(comma - at));
     const char* begin = comma + 1;
     const char* stop;
-    if (*begin == '"') {
+    const bool quoted = *begin == '"';
+    if (quoted) {
       ++begin;
       stop = rtl::FindByte(begin, '"', static_cast<size_t>(end - begin));
     } else {
@@ -174,6 +217,24 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
       if (stop == nullptr) stop = line_end;
     }
     fields.text = std::string_view(begin, static_cast<size_t>(stop - begin));
+    if constexpr (kOriginal) {
+      // The field after it, of a line known to be usual: in quotes up to the
+      // next quote, else up to a separator or the line's end.
+      fields.original = std::string_view();
+      const char* p = quoted ? stop + 1 : stop;
+      if (p < end && *p == kSeparator) {
+        ++p;
+        if (p < end && *p == '"') {
+          ++p;
+          const char* close = rtl::FindByte(p, '"', static_cast<size_t>(end - p));
+          fields.original = std::string_view(p, static_cast<size_t>(close - p));
+        } else {
+          const char* q = p;
+          while (q < end && *q != kSeparator && *q != '\r' && *q != '\n') ++q;
+          fields.original = std::string_view(p, static_cast<size_t>(q - p));
+        }
+      }
+    }
     return true;
   }
   const char* nl = rtl::FindByte(at, '\n', n);
@@ -181,28 +242,41 @@ bool DecodeUsualLine(const char* at, const char* end, TTranslationTable::Fields&
   if (nl != nullptr && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   *next = nl != nullptr ? nl + 1 : end;
   if (line.empty() || line[0] == ';') return false;
+  if constexpr (kOriginal) {
+    // The line's entry only when its original is usual too.
+    return SplitUsualRecord(line, kSeparator, fields.identifier, fields.text, &fields.original);
+  }
   return SplitUsualRecord(line, kSeparator, fields.identifier, fields.text);
 }
 
-TTranslationTable::LineDecoder UsualLineDecoder(char separator) {
+TTranslationTable::LineDecoder UsualLineDecoder(char separator, bool original) {
+  if (original) {
+    switch (separator) {
+      case ';': return DecodeUsualLine<';', true>;
+      case '\t': return DecodeUsualLine<'\t', true>;
+      default: return DecodeUsualLine<',', true>;
+    }
+  }
   switch (separator) {
-    case ';': return DecodeUsualLine<';'>;
-    case '\t': return DecodeUsualLine<'\t'>;
-    default: return DecodeUsualLine<','>;
+    case ';': return DecodeUsualLine<';', false>;
+    case '\t': return DecodeUsualLine<'\t', false>;
+    default: return DecodeUsualLine<',', false>;
   }
 }
 
 // Whether records are taken by SplitUsualRecord first: identifier and
-// translation in the first two fields, a code page without double-byte
-// characters.
-bool UsualColumns(int id_column, int translation_column) {
-  return id_column == 0 && translation_column == 1 && !rtl::LeadBytes().any;
+// translation in the first two fields, the original (if recorded) in the
+// third, a code page without double-byte characters.
+bool UsualColumns(int id_column, int translation_column, int original_column) {
+  return id_column == 0 && translation_column == 1 && (original_column < 0 || original_column == 2) &&
+         !rtl::LeadBytes().any;
 }
 
 // How the lines of one file are read.
 struct TCsvReading {
   int id_column;
   int translation_column;
+  int original_column;  // -1: none
   char separator;
   bool hints;  // gather TCsvHints
 };
@@ -217,11 +291,13 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
   std::string& decoded = out.decoded;
   fields.id_column = reading.id_column;
   fields.translation_column = reading.translation_column;
+  fields.original_column = reading.original_column;
   TCsvDelimiters delimiters;
   delimiters.set(static_cast<uint8_t>(reading.separator));
   const char separator = reading.separator;
   out.block_size = block.size();
-  const bool usual_columns = UsualColumns(reading.id_column, reading.translation_column);
+  const bool usual_columns = UsualColumns(reading.id_column, reading.translation_column, reading.original_column);
+  const bool with_original = reading.original_column >= 0;
   const rtl::AnsiFoldBytes& fold = rtl::AnsiFoldTable();
   const rtl::LeadByteTable& leads = rtl::LeadBytes();
   const bool hints = reading.hints;
@@ -250,12 +326,14 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
       if (other_separators) out.hints.NoteLine(line, leads, own_index);
       else out.hints.NotePlainLine();
     }
-    std::string_view identifier, translation;
-    const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation);
+    std::string_view identifier, translation, original;
+    const bool usual = usual_columns && SplitUsualRecord(line, separator, identifier, translation,
+                                                         with_original ? &original : nullptr);
     // The lines after the first unreadable one are only looked at for more.
     if (usual && adopted.begin != nullptr && !out.unreadable.Any()) {
       out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), 0,
-                                              identifier.size(), translation.size(),
+                                              identifier.size(), translation.size(), 0,
+                                              original.empty() ? 0 : HashBytes(original), !original.empty(),
                                               adopted.first + static_cast<uint32_t>(line.data() - adopted.begin),
                                               false, identifier.data()});
       return;
@@ -271,32 +349,39 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
       identifier = fields.identifier;
       translation = fields.translation;
       cut = fields.translation_cut;
+      original = fields.original;
     }
     if (identifier.empty() || translation.empty() || out.unreadable.Any()) return;
     out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
-                                            identifier.size(), translation.size(), 0, cut, nullptr});
+                                            identifier.size(), translation.size(), original.size(),
+                                            original.empty() ? 0 : HashBytes(original), !original.empty(), 0, cut,
+                                            nullptr});
     out.bytes.append(identifier);
     out.bytes.append(translation);
+    out.bytes.append(original);
   });
   // The entries written here, on the worker, in one stretch of the table.
   size_t total = 0;
   for (const TCsvBlock::Record& r : out.records)
-    if (r.in_line == nullptr) total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size);
+    if (r.in_line == nullptr) total += TTranslationTable::RecordBytes(r.identifier_size, r.translation_size, r.original_size);
   if (total == 0) return;
   const TTranslationTable::Placement placement = table.Place(total);
   size_t offset = 0;
   for (TCsvBlock::Record& r : out.records) {
     if (r.in_line != nullptr) continue;
     r.ref = placement.first + static_cast<uint32_t>(offset);
-    offset += TTranslationTable::WriteRecord(placement.bytes + offset, out.Identifier(r), out.Translation(r));
+    offset += TTranslationTable::WriteRecord(placement.bytes + offset, out.Identifier(r), out.Translation(r),
+                                             out.Original(r));
   }
 }
 
 }  // namespace
 
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins,
-                         TCsvLoadHints* Hints, TCutTranslations* Cuts) {
-  const TCsvReading reading{IdColumn, TranslationColumn, CsvSeparator, Hints != nullptr};
+                         TCsvLoadHints* Hints, TCutTranslations* Cuts, TOriginalsIndex* Index) {
+  if (OriginalColumn >= 0 && (OriginalColumn == IdColumn || OriginalColumn == TranslationColumn))
+    throw rtl::Exception(OriginalColumnClashText(OriginalColumn, OriginalColumn == IdColumn, FileName));
+  const TCsvReading reading{IdColumn, TranslationColumn, OriginalColumn, CsvSeparator, Hints != nullptr};
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage(), Utf8Files);
   rtl::LineReader* const file = csv.reader.get();
   if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8, {}};
@@ -307,18 +392,21 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   // adopted one before it is copied too.
   constexpr size_t kAdoptFrom = size_t{64} << 10;
   TAdoptedLines adopted;
-  const TTranslationTable::LineDecoder decode = UsualLineDecoder(reading.separator);
-  if (!csv.decoder.utf8 && UsualColumns(reading.id_column, reading.translation_column) && Table.AdoptsLinesOf(decode)) {
+  const TTranslationTable::LineDecoder decode = UsualLineDecoder(reading.separator, reading.original_column >= 0);
+  if (!csv.decoder.utf8 && UsualColumns(reading.id_column, reading.translation_column, reading.original_column) &&
+      Table.AdoptsLinesOf(decode)) {
     const std::shared_ptr<rtl::MappedFile> mapping = file->Keep();
     if (mapping != nullptr && mapping->Bytes().size() >= kAdoptFrom) {
       adopted.begin = mapping->Bytes().data();
       adopted.first = Table.AdoptLines(mapping, rtl::TextOfBytes(mapping->Bytes()), decode);
+      if (reading.original_column >= 0) Table.SetLongEntries(true);
     }
   }
   const unsigned long long file_size = rtl::FileSizeHint(FileName);
   long lines_before = 0;  // lines of the blocks already added
   bool first_block = true;
   TUnreadableCsvLines unreadable;  // of the whole file: no record is added after the first
+  std::unordered_set<TTranslationTable::EntryRef> this_file;  // with /r: the entries this file added
   if (Origins != nullptr) Origins->BeginFile(FileName);
   ForEachLineBlock<TCsvBlock>(
       *file, DefaultBlockSettings(),
@@ -332,6 +420,8 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
           const double blocks = static_cast<double>(file_size) / static_cast<double>(in.block_size) * 1.02;
           Table.Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks),
                         static_cast<size_t>(static_cast<double>(in.bytes.size()) * blocks));
+          if (Index != nullptr && reading.original_column >= 0)
+            Index->Reserve(static_cast<size_t>(static_cast<double>(in.records.size()) * blocks));
         }
         first_block = false;
         if (unreadable.Any()) {
@@ -343,11 +433,25 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
         const size_t n = in.records.size();
         for (size_t i = 0; i < n && i < kAhead; ++i) Table.PrefetchSlot(in.records[i].hash);
         for (size_t i = 0; i < n; ++i) {
-          if (i + kAhead < n) Table.PrefetchSlot(in.records[i + kAhead].hash);
+          if (i + kAhead < n) {
+            Table.PrefetchSlot(in.records[i + kAhead].hash);
+            if (Index != nullptr && in.records[i + kAhead].with_original) Index->Prefetch(in.records[i + kAhead].original_hash);
+          }
           const TCsvBlock::Record& r = in.records[i];
           const std::string_view identifier = in.Identifier(r);
-          if (!Table.TryAddPlaced(r.ref, r.hash, identifier))
-            throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
+          if (!Table.TryAddPlaced(r.ref, r.hash, identifier)) {
+            // With /r, a translation of an earlier file is replaced; within
+            // one file a duplicate stays a failure.
+            const std::optional<TTranslationTable::EntryRef> old = Table.RefOfIdentifier(r.hash, identifier);
+            if (!ReplaceMode || !old || this_file.count(*old) != 0)
+              throw rtl::Exception(DuplicateIdentifierText(std::string(identifier), FileName, lines_before + r.line));
+            Table.ReplacePlaced(*old, r.ref, r.hash, identifier);
+          }
+          if (ReplaceMode) this_file.insert(r.ref);
+          if (Index != nullptr) {
+            if (r.with_original) Index->Add(r.original_hash, r.ref);
+            else Index->Skip();
+          }
           if (Origins != nullptr) Origins->Add(lines_before + r.line);
           if (r.cut) {
             if (Cuts != nullptr) Cuts->Add(r.ref);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lintomar/CsvHints.h"
+#include "lintomar/OriginalsIndex.h"
 #include "lintomar/TranslationOrigins.h"
 #include "lintomar/TranslationTable.h"
 #include "platform/dbcs.h"
@@ -27,6 +28,8 @@
 // whether the file was read as bytes of the ANSI code page, and cut_lines
 // are the lines whose translation the field limit cut. With Cuts, the
 // entries of those translations are noted there.
+// With Index, every entry added is added there too, with its original when
+// OriginalColumn records one.
 struct TCsvLoadHints {
   TCsvHints hints;
   bool read_as_ansi = false;
@@ -34,7 +37,8 @@ struct TCsvLoadHints {
 };
 class TCutTranslations;
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr,
-                         TCsvLoadHints* Hints = nullptr, TCutTranslations* Cuts = nullptr);
+                         TCsvLoadHints* Hints = nullptr, TCutTranslations* Cuts = nullptr,
+                         TOriginalsIndex* Index = nullptr);
 
 // Appends the fields of Line, separated by Separator, to List, in order;
 // List is not emptied first.

@@ -735,3 +735,118 @@ TEST_F(LoadTranslationFileTest, LineEndsOfMacintoshFilesAndCtrlZ) {
   }
   rtl::SetAnsiCodePageOverride(0);
 }
+
+// The originals' column (/o): the original of every record as the general
+// splitter reads it, whether the record stays in its line of a mapped file
+// or is copied, at each list separator; an empty or missing field records
+// none. The index finds each record by its original.
+TEST_F(LoadTranslationFileTest, OriginalsInTheirLinesAreThoseOfACopy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a named pipe of POSIX";
+#else
+  const std::string base_text = "; " + std::string(70000, 'c') + "\r\n" +
+                                "Plain,text,orig\r\n"
+                                "Quoted,\"t, 1\",\"o, 1\"\r\n"
+                                "Empty,t,\r\n"
+                                "Missing,t\r\n"
+                                "QuotedEmpty,t,\"\"\r\n"
+                                "Doubled,t,\"say \"\"hi\"\"\"\r\n"  // copied: a doubled quote in the original
+                                "Nul,t,a" + std::string(1, '\0') + "b\r\n" +  // copied: a NUL in the original
+                                "Long,t," + std::string(1500, 'L') + "\r\n" +  // copied: over the limit
+                                "More,t,o,x,y\r\n"
+                                "LineFeed,t,lf\n"
+                                "Tail,\"t\",\"o\"junk\r\n"  // copied: bytes after the closing quote
+                                "Last,t,end";
+  for (const char separator : {',', ';', '\t'}) {
+    SCOPED_TRACE("separator " + std::to_string(int{separator}));
+    CsvSeparator = separator;
+    OriginalColumn = 2;
+    std::string text = base_text;
+    std::replace(text.begin(), text.end(), ',', separator);
+    auto load = [&](bool through_pipe) {
+      TTranslationTable table;
+      TOriginalsIndex index;
+      const std::string path = dir_ / (through_pipe ? "p.csv" : "f.csv");
+      std::filesystem::remove(path);
+      if (!through_pipe) {
+        WriteFile(path, text);
+        LoadTranslationFile(path, table, nullptr, nullptr, nullptr, &index);
+      } else {
+        EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::thread writer([&] { WriteFile(path, text); });
+        LoadTranslationFile(path, table, nullptr, nullptr, nullptr, &index);
+        writer.join();
+      }
+      std::vector<std::tuple<std::string, std::string, std::string, std::string, size_t>> seen;
+      table.ForEachLiveEntry([&](TTranslationTable::EntryRef, const TTranslationTable::Fields& fields, size_t ordinal) {
+        TTranslationTable::Lookup lookup{fields.identifier, nullptr, 0, 0, 0, 0};
+        table.FindBatch(&lookup, 1);
+        const TOriginalsIndex::Match match = index.Find(fields.original, table);
+        const bool indexed = !match.records.empty() && match.records[0].entry == lookup.entry &&
+                             match.records[0].ordinal == ordinal;
+        seen.emplace_back(fields.identifier, fields.text, fields.original, std::string(lookup.original),
+                          indexed ? 1u : 0u);
+      });
+      return seen;
+    };
+    const auto mapped = load(false), copied = load(true);
+    EXPECT_EQ(mapped, copied);
+    ASSERT_EQ(mapped.size(), 12u);
+    auto original_of = [&](const std::string& id) {
+      for (const auto& e : mapped)
+        if (std::get<0>(e) == id) return std::get<2>(e);
+      return std::string("(none)");
+    };
+    EXPECT_EQ(original_of("Plain"), "orig");
+    EXPECT_EQ(original_of("Quoted"), std::string("o") + separator + " 1");
+    EXPECT_EQ(original_of("Empty"), "");
+    EXPECT_EQ(original_of("Missing"), "");
+    EXPECT_EQ(original_of("QuotedEmpty"), "");
+    EXPECT_EQ(original_of("Doubled"), "say \"hi\"");
+    std::vector<std::string> nul_fields;
+    CsvLineToStrings(std::string("Nul") + separator + "t" + separator + "a" + std::string(1, '\0') + "b", nul_fields,
+                     separator);
+    EXPECT_EQ(original_of("Nul"), nul_fields.at(2)) << "as the general splitter reads it";
+    EXPECT_EQ(original_of("Long").size(), 1023u);
+    EXPECT_EQ(original_of("More"), "o");
+    EXPECT_EQ(original_of("LineFeed"), "lf");
+    EXPECT_EQ(original_of("Last"), "end");
+    for (const auto& e : mapped) {
+      EXPECT_EQ(std::get<3>(e), std::get<2>(e)) << "the lookup gives the original: " << std::get<0>(e);
+      EXPECT_EQ(std::get<4>(e), std::get<2>(e).empty() ? 0u : 1u) << "indexed by its original: " << std::get<0>(e);
+    }
+  }
+#endif
+}
+
+// With /r a later file replaces an earlier one's translation; the replaced
+// record is no longer found, listed or indexed, but keeps its ordinal.
+TEST_F(LoadTranslationFileTest, ReplaceKeepsOrdinalsAndDropsTheReplaced) {
+  WriteFile(dir_ / "a.csv", "A,old,same\r\nB,b,bo\r\n");
+  WriteFile(dir_ / "b.csv", "a,new,other\r\n");
+  ReplaceMode = true;
+  OriginalColumn = 2;
+  TTranslationTable table;
+  TTranslationOrigins origins;
+  TOriginalsIndex index;
+  LoadTranslationFile(dir_ / "a.csv", table, &origins, nullptr, nullptr, &index);
+  LoadTranslationFile(dir_ / "b.csv", table, &origins, nullptr, nullptr, &index);
+  EXPECT_EQ(table.Count(), 2);
+  EXPECT_EQ(table.Find("A").value_or(""), "new");
+  EXPECT_TRUE(index.Find("same", table).records.empty());
+  const TOriginalsIndex::Match other = index.Find("other", table);
+  ASSERT_EQ(other.records.size(), 1u);
+  EXPECT_EQ(other.records[0].ordinal, 2u);
+  EXPECT_EQ(*origins.Of(2).file, dir_ / "b.csv");
+  std::vector<std::string> live, all;
+  table.ForEachLiveEntry([&](TTranslationTable::EntryRef, const TTranslationTable::Fields& f, size_t ordinal) {
+    live.push_back(std::string(f.identifier) + "@" + std::to_string(ordinal));
+  });
+  table.ForEachEntry([&](std::string_view id, std::string_view, bool used) {
+    all.push_back(std::string(id) + (used ? "+" : "-"));
+  });
+  EXPECT_EQ(live, (std::vector<std::string>{"B@1", "a@2"}));
+  EXPECT_EQ(all, (std::vector<std::string>{"A+", "B-", "a-"})) << "the replaced one counts as used, not unused";
+  EXPECT_EQ(table.IdentifierAt(0), "a");
+  EXPECT_EQ(table.IdentifierAt(1), "B");
+}

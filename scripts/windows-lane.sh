@@ -93,7 +93,7 @@ if [ ! -f "$native/CMakeCache.txt" ]; then
     { cat "$logs/native-configure.log"; fail "configuring the native build"; }
 fi
 echo "windows-lane: building the native end-to-end test programs in $native"
-cmake --build "$native" -j "$jobs" --target lintomar_e2e_test lintomar_check_e2e_test lintomar_spreadsheet_e2e_test \
+cmake --build "$native" -j "$jobs" --target lintomar_e2e_test lintomar_check_e2e_test lintomar_spreadsheet_e2e_test lintomar_originals_e2e_test \
   pavisk_e2e_test >"$logs/native-build.log" 2>&1 ||
   { tail -50 "$logs/native-build.log"; fail "building the native end-to-end tests"; }
 
@@ -230,6 +230,7 @@ LINTOMAR_EXE=$(winepath -w "$lintomar_exe" 2>/dev/null) \
 LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-e2e "$native/tests/lintomar_e2e_test"
 LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-check-e2e "$native/tests/lintomar_check_e2e_test"
 LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-spreadsheet-e2e "$native/tests/lintomar_spreadsheet_e2e_test"
+LINTOMAR_CMD="wine $lintomar_exe" run_suite lintomar-originals-e2e "$native/tests/lintomar_originals_e2e_test"
 PAVISK_CMD="wine $pavisk_exe" run_suite pavisk-e2e "$native/tests/pavisk_e2e_test"
 
 # --- 6. The resource compiler's round trip -----------------------------------

@@ -56,7 +56,7 @@ TEST(Win32StringTable, EveryTextComesFromTheResourceByteForByte) {
 
 TEST(Win32StringTable, LineFeedsArriveAsSingleBytes) {
   const std::string options = rtl::LoadResString(65525);
-  EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 8);  // nine option lines
+  EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 11);  // twelve option lines
   EXPECT_EQ(options.find('\r'), std::string::npos);
 }
 
