@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "lintomar/CutTranslations.h"
 #include "lintomar/DrcLayout.h"
 #include "lintomar/OriginalsIndex.h"
 #include "lintomar/OriginalsText.h"
 #include "lintomar/SimilarOriginals.h"
 #include "lintomar/TranslationCheck.h"
+#include "lintomar/UGlobals.h"
 #include "lintomar/messages.h"
 #include "platform/codepage.h"
 #include "platform/dbcs.h"
@@ -75,6 +77,7 @@ struct TRowSources {
   const TSimilarOriginals* similar;    // with originals
   const std::vector<TTranslationTable::EntryRef>* candidates;  // the similar ones' entries
   const rtl::LeadByteTable& lead;
+  const TCutTranslations* cuts;  // the translations that the field limit cut, or null
 };
 
 // Appends row in the layout: with originals all columns, else identifier and
@@ -155,7 +158,10 @@ void CollectRows(std::string_view block, TDrcBody& body, const TRowSources& s, T
       row.note = OutdatedNote(*entry_text);
     } else if (found) {
       TCheckOutcome outcome;
-      if (s.check) outcome = CheckTranslation(entry_text, translation, s.lead);
+      if (s.check) {
+        outcome = s.cuts != nullptr && s.cuts->Contains(report_entry) ? CutTranslationOutcome()
+                                                                       : CheckTranslation(entry_text, translation, s.lead);
+      }
       if (outcome.failure != cfNone) {
         refused = true;
         report = RefusalText(identifier, outcome);
@@ -281,14 +287,16 @@ TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWri
     similar->Build();
   }
   const TRowSources sources{table, format, layout, originals && index != nullptr, check, index, similar.get(),
-                            &candidates, lead};
+                            &candidates, lead,
+                            CutTranslations && !CutTranslations->Empty() ? CutTranslations.get() : nullptr};
 
   long lines_before = 0;  // lines of the head and of the blocks already finished
-  ReadDrcHead(
+  const bool string_table = ReadDrcHead(
       input, [&](std::string_view) { ++lines_before; }, [&](std::string_view, long count) { lines_before += count; });
 
   TFullDictionaryCounts result;
   TDictionaryCounts& counts = result.counts;
+  counts.string_table = string_table;
   TTranslationTable seen;  // identifiers already met, compared as the table compares
   TEntryOrigins report_origins(table, origins);
   std::string written, reports;

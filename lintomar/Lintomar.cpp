@@ -694,6 +694,7 @@ long MergeFiles() {
                                 CheckMode, Origins.get());
       dictionary_counts = full.counts;
       refused = full.counts.refused + full.outdated;
+      string_table = dictionary_counts.string_table;
     } else if (ExtractMode) {
       const TDictionaryFormat format{DictionarySeparator, Utf8Files, rtl::AnsiCodePage()};
       dictionary_counts = ExtractDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(),

@@ -541,4 +541,59 @@ TEST(LintomarOriginalsE2E, RoundTripAndStability) {
   }
 }
 
+// The dictionary with originals meets the other checks of a run as the
+// two-column one does: a translation that the field limit cut is refused
+// by /c, and a DRC text without a string table is named. Both warnings go
+// to standard error; the outputs are as ever.
+TEST(LintomarOriginalsE2E, DictionaryWithCutTranslationsAndWithoutATable) {
+  struct Run {
+    std::string name;
+    FileMap files;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+    FileMap creates;
+  };
+  const std::string cut(1023, 'x');
+  const std::vector<Run> runs = {
+      {"/c refuses the cut translation: its row comes back refused",
+       {{"de.csv", "Main_SLong," + std::string(1100, 'x') + ",Long\r\n"},
+        {"app.drc", kHead + "\tMain_SLong,\t\"Long\"\r\nEND\r\n"}},
+       {"/x", "/c", "/o", "2", "de.csv", "app.drc"},
+       2,
+       "WARNING: CSV file 'de.csv' at line 1: the translation is longer than 1023 bytes and is cut there\r\n",
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns +
+                            "Main_SLong," + cut + ",Long,,\"refused (string literal): the translation is longer than "
+                            "1023 bytes, the most a CSV field keeps\"\r\n"},
+        {"errordrc.txt", "Refused translation of Main_SLong (string literal): the translation is longer than 1023 "
+                         "bytes, the most a CSV field keeps; in CSV file 'de.csv' at line 1\r\n"}}},
+      {"/f of a DRC text without a string table: the heading, and the warning",
+       {{"d.drc", "#define A 1\r\n"}},
+       {"/x", "/f", "/o", "2", "d.drc"},
+       0,
+       "WARNING: the DRC text of 'd.drc' has no STRINGTABLE line after its defines and comments\r\n",
+       {{"d.drc.csv", "; Entries of 'd.drc'\r\n" + kColumns}, {"errordrc.txt", ""}}},
+  };
+  const std::vector<std::string> tool = Tool();
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    e2e::TempDir dir;
+    for (const auto& [name, content] : r.files) e2e::WriteFile(dir / name, content);
+    FileMap expected = e2e::Snapshot(dir.path());
+    for (const auto& [name, content] : r.creates) expected[name] = content;
+    std::vector<std::string> command = tool;
+    command.insert(command.end(), r.args.begin(), r.args.end());
+    e2e::RunOptions options;
+    options.cwd = dir.path();
+    options.env = {{"LC_ALL", "C"}};
+    const e2e::RunResult result = e2e::Run(command, options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.exit_code, r.exit_code);
+    if (!e2e::UnderWine(tool)) {
+      EXPECT_EQ(Printable(result.err), Printable(r.err));
+    }
+    e2e::ExpectFiles(expected, e2e::Snapshot(dir.path()));
+  }
+}
+
 }  // namespace
