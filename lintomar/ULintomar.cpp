@@ -121,26 +121,41 @@ struct TCsvBlock {
 // The fields that SplitCsvLine gives most records, taken without it: an
 // identifier up to the first separator and a translation after it, quoted
 // without doubled quotes or unquoted, both within the field limit and
-// without NUL bytes, and no double quote in the fields after them. For a
-// code page without double-byte characters only. False for any other
+// without NUL bytes, and, when asked for, the original after them, quoted
+// or not; no double quote in the fields after those. For a code page without
+// double-byte characters only. False for any other
 // record, which then goes to SplitCsvLine.
 constexpr size_t kFieldLimit = 1023;
 
-// The field that follows the translation, whose field ended at end (at its
-// closing quote when quoted): empty when the line ends or the field is
-// empty. The caller has made sure that no double quote follows, so the field
-// is unquoted. False when it is over the field limit. (The caller looks for
-// NUL bytes.)
-bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool quoted, std::string_view& field) {
+// The usual field that follows the translation, whose field ended at end
+// (at its closing quote when quoted): empty when the line ends or the field
+// is empty. rest is set to where the bytes after it begin that the caller
+// must still look at for a double quote: after its closing quote when it is
+// quoted, else its own first byte. False when it is not usual: quoted with
+// doubled quotes or bytes after the closing one, or over the field limit.
+// (The caller looks for NUL bytes.)
+bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool quoted, std::string_view& field,
+                         size_t& rest) {
   const char* p = line.data();
   const size_t n = line.size();
-  size_t at = quoted ? end + 1 : end;
+  const size_t at = quoted ? end + 1 : end;
   field = std::string_view();
+  rest = at;
   if (at == n) return true;
-  const size_t begin = at + 1;
+  size_t begin = at + 1, stop;
+  rest = begin;
   if (begin == n || p[begin] == separator) return true;
-  const char* next = rtl::FindByte(p + begin, separator, n - begin);
-  const size_t stop = next != nullptr ? static_cast<size_t>(next - p) : n;
+  if (p[begin] == '"') {
+    ++begin;
+    const char* quote = rtl::FindByte(p + begin, '"', n - begin);
+    if (quote == nullptr) return false;
+    stop = static_cast<size_t>(quote - p);
+    if (stop + 1 != n && p[stop + 1] != separator) return false;
+    rest = stop + 1;
+  } else {
+    const char* next = rtl::FindByte(p + begin, separator, n - begin);
+    stop = next != nullptr ? static_cast<size_t>(next - p) : n;
+  }
   if (stop - begin > kFieldLimit) return false;
   field = line.substr(begin, stop - begin);
   return true;
@@ -168,15 +183,15 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
     const char* next = rtl::FindByte(p + begin, separator, n - begin);
     end = after = next != nullptr ? static_cast<size_t>(next - p) : n;
   }
-  // A later field that is quoted may be one not closed on the line.
-  if (after != n && rtl::FindByte(p + after, '"', n - after) != nullptr) return false;
   if (end == begin || id_end > kFieldLimit || end - begin > kFieldLimit) return false;
   // One look for a NUL byte over all the fields taken.
   size_t checked_end = end;
   if (original != nullptr) {
-    if (!SplitUsualNextField(line, separator, end, quoted, *original)) return false;
+    if (!SplitUsualNextField(line, separator, end, quoted, *original, after)) return false;
     if (!original->empty()) checked_end = static_cast<size_t>(original->data() + original->size() - p);
   }
+  // A later field that is quoted may be one not closed on the line.
+  if (after != n && rtl::FindByte(p + after, '"', n - after) != nullptr) return false;
   if (rtl::FindByte(p, '\0', checked_end) != nullptr) return false;
   identifier = line.substr(0, id_end);
   translation = line.substr(begin, end - begin);

@@ -602,6 +602,7 @@ TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
     std::string content;
     std::vector<long> lines;  // named
     std::vector<std::pair<std::string, std::string>> entries;
+    int original_column = -1;  // none
   };
   const std::vector<Case> cases = {
       {"cell with a line break", 1252, ';', "U_SD;\"Zeile eins\nZeile zwei\";;\r\n", {1}, {}},
@@ -615,11 +616,18 @@ TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
       {"second byte of a double-byte character", 932, ',', "A,\"x\x95\"\r\nB,\"x\x95\x40\"\r\n", {1}, {}},
       {"double-byte closed", 932, ',', "A,\"x\x95\x40\"\r\nB,\"\x95\x40\",\"c\"\r\n", {},
        {{"A", "x\x95\x40"}, {"B", "\x95\x40"}}},
+      // With a column of originals the usual lines hold three fields: a
+      // field after a quoted original may still be left open.
+      {"originals: a field left open after a quoted original", 1252, ',',
+       large + "A,a,\"o, 1\"\r\nB,b,\"o\",\"x\r\nC,c,o\"\r\n", {3}, {{"A", "a"}}, 2},
+      {"originals: quoted originals closed", 1252, ';', large + "A;a;\"o; 1\"\r\nB;\"b\";\"o\";n\r\n", {},
+       {{"A", "a"}, {"B", "b"}}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     rtl::SetAnsiCodePageOverride(c.code_page);
     CsvSeparator = c.separator;
+    OriginalColumn = c.original_column;
     const std::string path = dir_ / "q.csv";
     std::vector<std::string> failure;
     for (const long line : c.lines) failure.push_back("Cannot read '" + path + "' at line " + std::to_string(line) + not_closed);
@@ -629,6 +637,7 @@ TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
       EXPECT_EQ(outcome.entries, c.entries) << (pipe ? "pipe" : "file");
     }
   }
+  OriginalColumn = -1;
   rtl::SetAnsiCodePageOverride(0);
 }
 
