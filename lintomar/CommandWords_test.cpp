@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,6 +18,12 @@ TEST(CommandWords, WordsInAnyLetterCaseAndNames) {
   EXPECT_EQ(CommandWordOf("SEP"), TCommandWord::kSep);
   EXPECT_EQ(CommandWordOf("utf8"), TCommandWord::kUtf8);
   EXPECT_EQ(CommandWordOf("c"), TCommandWord::kCheck);
+  EXPECT_EQ(CommandWordOf("O"), TCommandWord::kOrig);
+  EXPECT_EQ(CommandWordOf("orig"), TCommandWord::kOrig);
+  EXPECT_EQ(CommandWordOf("r"), TCommandWord::kReplace);
+  EXPECT_EQ(CommandWordOf("Replace"), TCommandWord::kReplace);
+  EXPECT_EQ(CommandWordOf("f"), TCommandWord::kFull);
+  EXPECT_EQ(CommandWordOf("FULL"), TCommandWord::kFull);
   for (const char* name : {"de.csv", "app.drc", "tt", "sepx", "", "?"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(CommandWordOf(name), TCommandWord::kNone);
@@ -53,6 +60,9 @@ TEST(CommandWords, LastNameIsTheDrcFileAfterACsvFileOrWithExtract) {
       {"lintomar /t 2 de.csv", true, false},
       {"lintomar /t 2 de.csv app.drc", true, true},
       {"lintomar /sep tab de.csv app.drc", true, true},
+      {"lintomar /o 2 de.csv", true, false},
+      {"lintomar de.csv /orig app.drc", true, false},
+      {"lintomar /o 2 de.csv app.drc", true, true},
       // A value that is not valid is still taken as the value.
       {"lintomar /t x de.csv", true, false},
       {"lintomar /sep : de.csv app.drc", true, true},
@@ -65,6 +75,21 @@ TEST(CommandWords, LastNameIsTheDrcFileAfterACsvFileOrWithExtract) {
     const TCommandShape shape = CommandShapeOf(c.cmdline);
     EXPECT_EQ(shape.names_file, c.names_file);
     EXPECT_EQ(shape.names_drc_file, c.names_drc_file);
+  }
+}
+
+// /r holds for the whole run wherever it stands, also after the CSV files it
+// concerns; a value of /t, /o or /sep that reads "r" is no /r.
+TEST(CommandWords, ReplaceIsSeenAnywhere) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"lintomar de.csv", false},          {"lintomar /r de.csv app.drc", true},
+      {"lintomar de.csv app.drc /r", true}, {"lintomar de.csv -REPLACE app.drc", true},
+      {"lintomar /t r de.csv", false},      {"lintomar /o r de.csv", false},
+      {"lintomar /sep r de.csv", false},
+  };
+  for (const auto& [cmdline, replace] : cases) {
+    SCOPED_TRACE(cmdline);
+    EXPECT_EQ(CommandShapeOf(cmdline).replace, replace);
   }
 }
 

@@ -176,6 +176,28 @@ TEST(PendingFile, SymbolicLinkIsFollowedAndKept) {
   EXPECT_EQ(e2e::Snapshot(dir.path()).count("real/target.txt.test-0.tmp"), 0u);
 }
 
+// Links read one by one, each relative target from its own link's folder,
+// whether the last file exists or not (then it is made); a loop of links
+// fails as opening it would, and leaves the links as they were.
+TEST(PendingFile, LinksAreReadFromTheirOwnFolders) {
+  e2e::TempDir dir;
+  fs::create_directories(dir / "sub/real");
+  fs::create_symlink("hop.txt", dir / "sub/out.txt");    // relative to sub/
+  fs::create_symlink("real/new.txt", dir / "sub/hop.txt");  // dangling, relative to sub/
+  auto file = CreateFileReplacing(dir / "sub/out.txt", kTag);
+  WriteAll(*file, "new");
+  file->Close();
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/out.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/hop.txt"));
+  EXPECT_EQ(e2e::ReadFile(dir / "sub/real/new.txt"), "new");
+
+  fs::create_symlink("b.txt", dir / "sub/a.txt");
+  fs::create_symlink("a.txt", dir / "sub/b.txt");
+  EXPECT_THROW(CreateFileReplacing(dir / "sub/a.txt", kTag), EFileError);
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/a.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir / "sub/b.txt"));
+}
+
 #endif
 
 }  // namespace
