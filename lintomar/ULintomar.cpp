@@ -122,18 +122,17 @@ struct TCsvBlock {
 // identifier up to the first separator and a translation after it, quoted
 // without doubled quotes or unquoted, both within the field limit and
 // without NUL bytes, and, when asked for, the original after them, quoted
-// or not; no double quote in the fields after those. For a code page without
-// double-byte characters only. False for any other
+// or not; the fields after those closed on the line (RestClosesOnLine). For
+// a code page without double-byte characters only. False for any other
 // record, which then goes to SplitCsvLine.
 constexpr size_t kFieldLimit = 1023;
 
 // The usual field that follows the translation, whose field ended at end
 // (at its closing quote when quoted): empty when the line ends or the field
-// is empty. rest is set to where the bytes after it begin that the caller
-// must still look at for a double quote: after its closing quote when it is
-// quoted, else its own first byte. False when it is not usual: quoted with
-// doubled quotes or bytes after the closing one, or over the field limit.
-// (The caller looks for NUL bytes.)
+// is empty. rest is set to where the field ends (a separator or the end of
+// the line). False when it is not usual: quoted with doubled quotes or bytes
+// after the closing one, unquoted with a double quote in it, or over the
+// field limit. (The caller looks for NUL bytes.)
 bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool quoted, std::string_view& field,
                          size_t& rest) {
   const char* p = line.data();
@@ -143,8 +142,10 @@ bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool
   rest = at;
   if (at == n) return true;
   size_t begin = at + 1, stop;
-  rest = begin;
-  if (begin == n || p[begin] == separator) return true;
+  if (begin == n || p[begin] == separator) {
+    rest = begin;
+    return true;
+  }
   if (p[begin] == '"') {
     ++begin;
     const char* quote = rtl::FindByte(p + begin, '"', n - begin);
@@ -154,10 +155,43 @@ bool SplitUsualNextField(std::string_view line, char separator, size_t end, bool
     rest = stop + 1;
   } else {
     const char* next = rtl::FindByte(p + begin, separator, n - begin);
-    stop = next != nullptr ? static_cast<size_t>(next - p) : n;
+    stop = rest = next != nullptr ? static_cast<size_t>(next - p) : n;
+    if (rtl::FindByte(p + begin, '"', stop - begin) != nullptr) return false;
   }
   if (stop - begin > kFieldLimit) return false;
   field = line.substr(begin, stop - begin);
+  return true;
+}
+
+// Whether the fields of line from at on (at a separator, or the end of the
+// line) that the record does not take are closed on the line: each quoted
+// one has its closing quote (doubled quotes inside), followed by a separator
+// or the end; an unquoted one holds no double quote. False sends the line to
+// SplitCsvLine, which tells a field left open from one that is not.
+bool RestClosesOnLine(const char* p, size_t at, size_t n, char separator) {
+  while (at != n) {
+    const size_t begin = at + 1;
+    if (begin < n && p[begin] == '"') {
+      size_t from = begin + 1;
+      for (;;) {
+        const char* quote = from < n ? rtl::FindByte(p + from, '"', n - from) : nullptr;
+        if (quote == nullptr) return false;
+        const size_t k = static_cast<size_t>(quote - p);
+        if (k + 1 < n && p[k + 1] == '"') {
+          from = k + 2;
+          continue;
+        }
+        if (k + 1 != n && p[k + 1] != separator) return false;
+        at = k + 1;
+        break;
+      }
+    } else {
+      const char* next = begin < n ? rtl::FindByte(p + begin, separator, n - begin) : nullptr;
+      const size_t stop = next != nullptr ? static_cast<size_t>(next - p) : n;
+      if (begin < stop && rtl::FindByte(p + begin, '"', stop - begin) != nullptr) return false;
+      at = stop;
+    }
+  }
   return true;
 }
 
@@ -191,7 +225,7 @@ bool SplitUsualRecord(std::string_view line, char separator, std::string_view& i
     if (!original->empty()) checked_end = static_cast<size_t>(original->data() + original->size() - p);
   }
   // A later field that is quoted may be one not closed on the line.
-  if (after != n && rtl::FindByte(p + after, '"', n - after) != nullptr) return false;
+  if (after != n && !RestClosesOnLine(p, after, n, separator)) return false;
   if (rtl::FindByte(p, '\0', checked_end) != nullptr) return false;
   identifier = line.substr(0, id_end);
   translation = line.substr(begin, end - begin);

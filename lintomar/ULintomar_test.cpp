@@ -616,6 +616,13 @@ TEST_F(LoadTranslationFileTest, LinesEndingInsideQuotesFailTheLoad) {
       {"second byte of a double-byte character", 932, ',', "A,\"x\x95\"\r\nB,\"x\x95\x40\"\r\n", {1}, {}},
       {"double-byte closed", 932, ',', "A,\"x\x95\x40\"\r\nB,\"\x95\x40\",\"c\"\r\n", {},
        {{"A", "x\x95\x40"}, {"B", "\x95\x40"}}},
+      // Fields after the translation that the record does not take: closed
+      // ones keep the line on the quick path, one left open fails it.
+      {"large file, later fields closed", 1252, ',',
+       large + "A,a,\"say \"\"hi\"\"\",x\r\nB,b,\"\"\r\nC,c,\"n, 1\",\r\n", {},
+       {{"A", "a"}, {"B", "b"}, {"C", "c"}}},
+      {"large file, a later field left open after a closed one", 1252, ',',
+       large + "A,a,\"n, 1\"\r\nB,b,\"x\"\"y\",\"z\r\nC,c\r\n", {3}, {{"A", "a"}}},
       // With a column of originals the usual lines hold three fields: a
       // field after a quoted original may still be left open.
       {"originals: a field left open after a quoted original", 1252, ',',
