@@ -8,6 +8,8 @@ packages=()
 command -v cmake >/dev/null || packages+=(cmake)
 command -v g++ >/dev/null || packages+=(g++)
 command -v make >/dev/null || packages+=(make)
+# script(1) gives the Windows lane's console tests a terminal.
+command -v script >/dev/null || packages+=(bsdutils)
 [ -f /usr/include/gtest/gtest.h ] || packages+=(libgtest-dev libgmock-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || packages+=(libbenchmark-dev)
 command -v i686-w64-mingw32-g++ >/dev/null || packages+=(g++-mingw-w64-i686 binutils-mingw-w64-i686)
@@ -50,7 +52,7 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   fi
 fi
 
-for tool in cmake g++ i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
+for tool in cmake g++ script i686-w64-mingw32-g++ i686-w64-mingw32-windres wine clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || { echo "install-deps: required tool '$tool' is still missing" >&2; exit 1; }
 done
 wine64_installed || { echo "install-deps: package wine64 is still missing" >&2; exit 1; }
