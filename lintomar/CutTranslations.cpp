@@ -23,17 +23,30 @@ TCheckOutcome CutTranslationOutcome() {
   return outcome;
 }
 
-void WarnAboutCutTranslations(const std::string& csv_file, const std::vector<long>& lines, rtl::LineWriter& out) {
+namespace {
+
+void WarnAboutCutLines(const std::string& csv_file, const std::vector<long>& lines, LintomarMessage what,
+                       rtl::LineWriter& out) {
   if (lines.empty()) return;
   const std::string file = rtl::Format(rtl::LoadResString(SCsvFileNamed), QuotedFileName(csv_file));
   try {
     for (const long line : lines) {
       out.WriteLine(rtl::Format(rtl::LoadResString(SWarningFmt),
                                 file + rtl::Format(rtl::LoadResString(SAtLine), std::to_string(line)) +
-                                    rtl::LoadResString(STranslationCut)));
+                                    rtl::LoadResString(what)));
     }
     out.Flush();
   } catch (const rtl::Exception&) {
     // Nowhere to warn: the run goes on as without the warnings.
   }
+}
+
+}  // namespace
+
+void WarnAboutCutTranslations(const std::string& csv_file, const std::vector<long>& lines, rtl::LineWriter& out) {
+  WarnAboutCutLines(csv_file, lines, STranslationCut, out);
+}
+
+void WarnAboutCutOriginals(const std::string& csv_file, const std::vector<long>& lines, rtl::LineWriter& out) {
+  WarnAboutCutLines(csv_file, lines, SOriginalNotRecorded, out);
 }

@@ -32,3 +32,7 @@ TCheckOutcome CutTranslationOutcome();
 // "WARNING: CSV file 'de.csv' at line 4: the translation is longer than
 // 1023 bytes and is cut there". A warning that cannot be written is dropped.
 void WarnAboutCutTranslations(const std::string& csv_file, const std::vector<long>& lines, rtl::LineWriter& out);
+// The same for the lines whose original (/o) the limit would cut, which is
+// therefore not recorded: "WARNING: CSV file 'de.csv' at line 4: the
+// original is longer than 1023 bytes and is not recorded".
+void WarnAboutCutOriginals(const std::string& csv_file, const std::vector<long>& lines, rtl::LineWriter& out);

@@ -242,8 +242,8 @@ void WriteHeading(rtl::LineWriter& dictionary, const std::string& heading, const
   }
 }
 
-// "; Columns: 0 identifier, 1 text, 2 original, 3 suggestion, 4 note", in
-// the order of the columns.
+// "; Columns: 0 identifier / 1 text / 2 original / 3 suggestion / 4 note", in
+// the order of the columns, written without a list separator.
 std::string ColumnsComment(const TDictionaryLayout& layout) {
   const TColumns columns(layout);
   std::vector<std::pair<int, LintomarMessage>> named = {{0, SColumnIdentifier},
@@ -254,7 +254,9 @@ std::string ColumnsComment(const TDictionaryLayout& layout) {
   std::sort(named.begin(), named.end());
   std::string names;
   for (const auto& [column, id] : named) {
-    if (!names.empty()) names.append(", ");
+    // Not a list separator: a spreadsheet that quotes every cell would make
+    // the comment a record of cells.
+    if (!names.empty()) names.append(" / ");
     names.append(rtl::Format(rtl::LoadResString(id), std::to_string(column)));
   }
   return rtl::Format(rtl::LoadResString(SColumnsComment), names);

@@ -104,6 +104,7 @@ void TCLP2::HandleParam(const std::string& param, bool is_switch, bool is_last) 
     LoadTranslationFile(param, *Translations, Origins.get(), &hints, CutTranslations.get(), OriginalsByText.get());
     WarnAboutCsvFile(param, hints.hints, hints.read_as_ansi, CsvSeparator, rtl::StdErrWriter());
     WarnAboutCutTranslations(param, hints.cut_lines, rtl::StdErrWriter());
+    WarnAboutCutOriginals(param, hints.cut_original_lines, rtl::StdErrWriter());
   }
 }
 

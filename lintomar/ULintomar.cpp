@@ -49,6 +49,7 @@ struct TRecordFields {
   int index = 0;
   std::string identifier, translation, original;
   bool translation_cut = false;  // at the field limit
+  bool original_cut = false;     // the same: then the original is not recorded
   TCsvSplitNotes notes;
 
   void Clear() {
@@ -56,6 +57,7 @@ struct TRecordFields {
     identifier.clear();
     translation.clear();
     translation_cut = false;
+    original_cut = false;
     original.clear();
   }
   static void Take(std::string_view field, void* data) {
@@ -65,7 +67,10 @@ struct TRecordFields {
       self->translation.assign(field);
       self->translation_cut = self->notes.field_cut;
     }
-    if (self->index == self->original_column) self->original.assign(field);
+    if (self->index == self->original_column) {
+      self->original_cut = self->notes.field_cut;
+      if (!self->original_cut) self->original.assign(field);
+    }
     ++self->index;
   }
 };
@@ -85,6 +90,7 @@ struct TCsvBlock {
     bool with_original;
     uint32_t ref;
     bool cut;  // the translation was cut at the field limit
+    bool original_cut;  // the original would be: it is not recorded
     const char* in_line;  // an entry left in its line: its identifier there; else nullptr
   };
   std::string bytes;
@@ -272,10 +278,10 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
                                               identifier.size(), translation.size(), 0,
                                               original.empty() ? 0 : HashBytes(original), !original.empty(),
                                               adopted.first + static_cast<uint32_t>(line.data() - adopted.begin),
-                                              false, identifier.data()});
+                                              false, false, identifier.data()});
       return;
     }
-    bool cut = false;
+    bool cut = false, original_cut = false;
     if (!usual) {
       fields.Clear();
       SplitCsvLine(line, delimiters, TRecordFields::Take, &fields, &fields.notes);
@@ -286,13 +292,14 @@ void ParseCsvBlock(std::string_view block, const TCsvReading& reading, const TCs
       identifier = fields.identifier;
       translation = fields.translation;
       cut = fields.translation_cut;
+      original_cut = fields.original_cut;
       original = fields.original;
     }
     if (identifier.empty() || translation.empty() || out.unreadable.Any()) return;
     out.records.push_back(TCsvBlock::Record{out.lines, TTranslationTable::HashOf(identifier, fold), out.bytes.size(),
                                             identifier.size(), translation.size(), original.size(),
                                             original.empty() ? 0 : HashBytes(original), !original.empty(), 0, cut,
-                                            nullptr});
+                                            original_cut, nullptr});
     out.bytes.append(identifier);
     out.bytes.append(translation);
     out.bytes.append(original);
@@ -321,7 +328,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
   const TCsvReading reading{IdColumn, TranslationColumn, OriginalColumn, CsvSeparator, Hints != nullptr};
   const TCsvFile csv = OpenCsvFile(FileName, rtl::AnsiCodePage(), Utf8Files);
   rtl::LineReader* const file = csv.reader.get();
-  if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8, {}};
+  if (Hints != nullptr) *Hints = TCsvLoadHints{TCsvHints(), !csv.decoder.utf8, {}, {}};
   // A mapped ANSI file of the usual columns stays mapped: its usual records
   // are entries where they lie. A small file is copied, as each file kept
   // takes at least 64 KiB of the table's references. The table decodes all
@@ -394,6 +401,7 @@ void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, 
             if (Cuts != nullptr) Cuts->Add(r.ref);
             if (Hints != nullptr) Hints->cut_lines.push_back(lines_before + r.line);
           }
+          if (r.original_cut && Hints != nullptr) Hints->cut_original_lines.push_back(lines_before + r.line);
         }
         unreadable.Append(in.unreadable, lines_before);
         if (Hints != nullptr) Hints->hints.Add(in.hints);

@@ -26,7 +26,9 @@
 // line of every entry added is noted there. With Hints, what the file's
 // bytes suggest is gathered there (see TCsvHints), read_as_ansi says
 // whether the file was read as bytes of the ANSI code page, and cut_lines
-// are the lines whose translation the field limit cut. With Cuts, the
+// are the lines whose translation the field limit cut, cut_original_lines
+// those whose original it would cut (such an original is not recorded: it
+// could never equal the entry's text). With Cuts, the
 // entries of those translations are noted there.
 // With Index, every entry added is added there too, with its original when
 // OriginalColumn records one.
@@ -34,6 +36,7 @@ struct TCsvLoadHints {
   TCsvHints hints;
   bool read_as_ansi = false;
   std::vector<long> cut_lines;
+  std::vector<long> cut_original_lines;  // whose original is therefore not recorded
 };
 class TCutTranslations;
 void LoadTranslationFile(const std::string& FileName, TTranslationTable& Table, TTranslationOrigins* Origins = nullptr,

@@ -768,7 +768,7 @@ TEST_F(LoadTranslationFileTest, OriginalsInTheirLinesAreThoseOfACopy) {
                                 "QuotedEmpty,t,\"\"\r\n"
                                 "Doubled,t,\"say \"\"hi\"\"\"\r\n"  // copied: a doubled quote in the original
                                 "Nul,t,a" + std::string(1, '\0') + "b\r\n" +  // copied: a NUL in the original
-                                "Long,t," + std::string(1500, 'L') + "\r\n" +  // copied: over the limit
+                                "Long,t," + std::string(1500, 'L') + "\r\n" +  // copied: over the limit, not recorded
                                 "More,t,o,x,y\r\n"
                                 "LineFeed,t,lf\n"
                                 "Tail,\"t\",\"o\"junk\r\n"  // copied: bytes after the closing quote
@@ -823,7 +823,7 @@ TEST_F(LoadTranslationFileTest, OriginalsInTheirLinesAreThoseOfACopy) {
     CsvLineToStrings(std::string("Nul") + separator + "t" + separator + "a" + std::string(1, '\0') + "b", nul_fields,
                      separator);
     EXPECT_EQ(original_of("Nul"), nul_fields.at(2)) << "as the general splitter reads it";
-    EXPECT_EQ(original_of("Long").size(), 1023u);
+    EXPECT_EQ(original_of("Long"), "") << "an original over the field limit is not recorded";
     EXPECT_EQ(original_of("More"), "o");
     EXPECT_EQ(original_of("LineFeed"), "lf");
     EXPECT_EQ(original_of("Last"), "end");

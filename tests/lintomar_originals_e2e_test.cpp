@@ -303,7 +303,7 @@ TEST(LintomarOriginalsE2E, ReplaceMendsEarlierFiles) {
 
 // ---- The dictionary with originals (/x /o) and of every entry (/f) ---------
 
-const std::string kColumns = "; Columns: 0 identifier, 1 text, 2 original, 3 suggestion, 4 note\r\n";
+const std::string kColumns = "; Columns: 0 identifier / 1 text / 2 original / 3 suggestion / 4 note\r\n";
 
 // The second release once more, with a new entry close to an old text and a
 // record of a text that left the DRC.
@@ -406,7 +406,7 @@ TEST(LintomarOriginalsE2E, DictionaryColumnsFollowTheLastTAndO) {
       {"original in 1, text in 3: suggestion and note in 4 and 5", {{"de.csv", csv}, {"app.drc", drc}},
        {"/x", "/f", "/sep", ";", "/t", "3", "/o", "1", "de.csv", "app.drc"}, "", 2,
        {{"app.drc.csv", "; Entries of 'app.drc'\r\n"
-                        "; Columns: 0 identifier, 1 original, 3 text, 4 suggestion, 5 note\r\n"
+                        "; Columns: 0 identifier / 1 original / 3 text / 4 suggestion / 5 note\r\n"
                         "Main_SOpen;Open file;;Datei oeffnen;;\r\n"
                         "Main_SFault;Buffer fault.;;Pufferfehler;;\"outdated: the original is now \"\"Bad address.\"\"\"\r\n"},
         {"errordrc.txt", "Outdated translation of Main_SFault: made for \"Buffer fault.\", the original is now "
@@ -541,11 +541,12 @@ TEST(LintomarOriginalsE2E, RoundTripAndStability) {
   }
 }
 
-// The dictionary with originals meets the other checks of a run as the
-// two-column one does: a translation that the field limit cut is refused
-// by /c, and a DRC text without a string table is named. Both warnings go
-// to standard error; the outputs are as ever.
-TEST(LintomarOriginalsE2E, DictionaryWithCutTranslationsAndWithoutATable) {
+// Originals meet the other checks of a run: a translation that the field
+// limit cut is refused by /c, also in the dictionary; an original that the
+// limit would cut is not recorded (it could never equal the entry's text,
+// and the translation would stay outdated for ever); a DRC text without a
+// string table is named. The warnings go to standard error.
+TEST(LintomarOriginalsE2E, FieldLimitAndTextsWithoutATable) {
   struct Run {
     std::string name;
     FileMap files;
@@ -553,9 +554,19 @@ TEST(LintomarOriginalsE2E, DictionaryWithCutTranslationsAndWithoutATable) {
     int exit_code;
     std::string err;
     FileMap creates;
+    std::string out = "";
   };
-  const std::string cut(1023, 'x');
+  const std::string cut(1023, 'x'), long_text(1100, 'a');
+  const std::string long_drc = kHead + "\tL_1,\t\"" + long_text + "\"\r\nEND\r\n";
   const std::vector<Run> runs = {
+      {"an original over the limit is not recorded: the translation merges",
+       {{"l.csv", "L_1,LANG," + long_text + "\r\n"}, {"l.drc", long_drc}},
+       {"/s", "/o", "2", "l.csv", "l.drc"},
+       0,
+       "WARNING: CSV file 'l.csv' at line 1: the original is longer than 1023 bytes and is not recorded\r\n",
+       {{"l.drc.txt", kHead + "\tL_1,\t\"LANG\"\r\nEND\r\n"}, {"errordrc.txt", ""}},
+       "1 entries, 1 translated, 0 untranslated, 0 translations unused\r\n0 translations outdated\r\n"
+       "0 translations taken from the same original\r\n"},
       {"/c refuses the cut translation: its row comes back refused",
        {{"de.csv", "Main_SLong," + std::string(1100, 'x') + ",Long\r\n"},
         {"app.drc", kHead + "\tMain_SLong,\t\"Long\"\r\nEND\r\n"}},
@@ -587,7 +598,7 @@ TEST(LintomarOriginalsE2E, DictionaryWithCutTranslationsAndWithoutATable) {
     options.cwd = dir.path();
     options.env = {{"LC_ALL", "C"}};
     const e2e::RunResult result = e2e::Run(command, options);
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, r.out);
     EXPECT_EQ(result.exit_code, r.exit_code);
     if (!e2e::UnderWine(tool)) {
       EXPECT_EQ(Printable(result.err), Printable(r.err));
