@@ -12,6 +12,7 @@
 // lane takes the next candidate.
 #include "lintomar/LcsKernel.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace lcs {
@@ -122,9 +123,38 @@ void MeasureIn(const TQuery& q, TFeed& feed) {
   }
 }
 
+std::atomic<int> forced{static_cast<int>(TWay::Widest)};
+
 }  // namespace
 
+#if defined(LINTOMAR_LCS_AVX512)
+// (lintomar/LcsKernel_avx512.cpp: false, untouched, when the query does not
+// suit it)
+bool MeasureInAvx512(const TQuery& query, TFeed& feed);
+#endif
+
+bool Has(TWay way) {
+  if (way != TWay::Avx512) return true;
+#if defined(LINTOMAR_LCS_AVX512)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
+
+void Force(TWay way) { forced.store(static_cast<int>(way), std::memory_order_relaxed); }
+
 void Measure(const TQuery& query, TFeed& feed) {
+#if defined(LINTOMAR_LCS_AVX512)
+  if (static_cast<TWay>(forced.load(std::memory_order_relaxed)) != TWay::General && Has(TWay::Avx512) &&
+      MeasureInAvx512(query, feed))
+    return;
+#endif
   switch (query.words) {
     case 1: MeasureIn<1>(query, feed); break;
     case 2: MeasureIn<2>(query, feed); break;

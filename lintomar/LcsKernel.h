@@ -12,7 +12,7 @@ namespace lcs {
 
 // Lanes read this many characters past a candidate's end (and discard
 // them): so many numbers must follow the last candidate's characters.
-constexpr uint32_t kStride = 16;
+constexpr uint32_t kStride = 32;
 
 // The widest query the lanes take, in words of 64 characters; longer ones
 // take the caller's own path.
@@ -23,11 +23,16 @@ constexpr uint32_t kMostWords = 4;
 // number 0's mask is all zeros), and its length n in characters. The
 // candidates' characters are numbers in codes, with kStride more after the
 // last candidate's.
+// bytes holds the same numbers as codes, a byte each, kByteEscape for every
+// number from kByteEscape on; text the query's characters as numbers.
+constexpr uint16_t kByteEscape = 255;
 struct TQuery {
   const uint64_t* masks = nullptr;
   uint32_t words = 0;  // 1 to kMostWords
   uint32_t n = 0;
   const uint16_t* codes = nullptr;
+  const uint8_t* bytes = nullptr;
+  const uint16_t* text = nullptr;
 };
 
 // The candidates and what becomes of them.
@@ -54,5 +59,14 @@ class TFeed {
 // Measures every candidate of feed against query (query.words 1 to
 // kMostWords), reporting each to feed.
 void Measure(const TQuery& query, TFeed& feed);
+
+// Which way Measure goes: the widest the processor has (the default), or,
+// for the tests, one forced (a way the processor lacks, or the query does
+// not suit, gives the general registers). Affects every thread; set it while
+// no search runs.
+enum class TWay { Widest, General, Avx512 };
+void Force(TWay way);
+// Whether the build and the processor running have the way.
+bool Has(TWay way);
 
 }  // namespace lcs

@@ -133,6 +133,7 @@ struct TSimilarOriginals::Impl {
   std::vector<uint32_t> number;   // the caller's number
   std::vector<uint32_t> start;    // of the slot's characters in codes
   std::vector<uint16_t> codes;    // the slots' characters, as numbers
+  std::vector<uint8_t> bytes;     // the same, lcs::kByteEscape for the rarer
   std::vector<uint8_t> counts;    // kBuckets counts a slot, at most 255
   // (a slot with a larger count has 255 in every bucket: its bound is then
   // the query's length)
@@ -170,8 +171,15 @@ void TSimilarOriginals::Build() {
   std::iota(by_frequency.begin(), by_frequency.end(), 1u);
   std::stable_sort(by_frequency.begin(), by_frequency.end(),
                    [&](uint32_t a, uint32_t b) { return frequency[a] > frequency[b]; });
+  // Renumbered by frequency, the most frequent 1: the lanes that hold a
+  // character in a byte take the 254 most frequent.
+  {
+    std::vector<uint16_t> renumbered(m.characters, 0);
+    for (size_t k = 0; k < by_frequency.size(); ++k) renumbered[by_frequency[k]] = static_cast<uint16_t>(k + 1);
+    for (uint16_t& d : m.dense) d = renumbered[d];
+  }
   m.bucket_of.assign(m.characters, kBuckets - 1);
-  for (size_t k = 0; k < by_frequency.size() && k + 1 < kBuckets; ++k) m.bucket_of[by_frequency[k]] = static_cast<uint8_t>(k);
+  for (size_t k = 0; k < by_frequency.size() && k + 1 < kBuckets; ++k) m.bucket_of[k + 1] = static_cast<uint8_t>(k);
 
   // The tie order: identifiers folded, then the order added.
   std::vector<uint32_t> order(n);
@@ -201,6 +209,8 @@ void TSimilarOriginals::Build() {
   m.counts.assign(n * kBuckets, 0);
   m.codes.clear();
   m.codes.reserve(std::accumulate(length.begin(), length.end(), size_t{lcs::kStride}));
+  m.bytes.clear();
+  m.bytes.reserve(m.codes.capacity());
   for (uint32_t slot = 0; slot < n; ++slot) {
     const uint32_t i = order[slot];
     m.rank[slot] = place[i];
@@ -210,12 +220,15 @@ void TSimilarOriginals::Build() {
     ForEachCharacter(m.added[i].original, m.lead, [&](uint16_t c) {
       const uint16_t d = m.dense[c];
       m.codes.push_back(d);
+      m.bytes.push_back(static_cast<uint8_t>(d < lcs::kByteEscape ? d : lcs::kByteEscape));
       ++count[m.bucket_of[d]];
     });
     const bool large = std::any_of(count, count + kBuckets, [](unsigned c) { return c > 255; });
     for (unsigned k = 0; k < kBuckets; ++k) m.counts[slot * kBuckets + k] = static_cast<uint8_t>(large ? 255 : count[k]);
   }
-  m.codes.resize(m.codes.size() + lcs::kStride, 0);  // (read past the last slot's end by the lanes)
+  // (read past the last slot's end by the lanes)
+  m.codes.resize(m.codes.size() + lcs::kStride, 0);
+  m.bytes.resize(m.bytes.size() + lcs::kStride, 0);
   m.added.clear();
   m.added.shrink_to_fit();
 }
@@ -458,6 +471,8 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
     q.words = words;
     q.n = n;
     q.codes = codes.data();
+    q.bytes = bytes.data();
+    q.text = query.data();
     lcs::Measure(q, feed);
     return best;
   }

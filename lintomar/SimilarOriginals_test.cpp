@@ -1,5 +1,7 @@
 #include "lintomar/SimilarOriginals.h"
 
+#include "lintomar/LcsKernel.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -275,55 +277,62 @@ TEST(SimilarOriginals, NothingToFind) {
 // up to 300 characters (several words of bits): every search gives the
 // candidate that trying every one gives.
 TEST(SimilarOriginals, FindsWhatTryingEveryCandidateFinds) {
-  std::mt19937 random(28061);
-  const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
-  for (int round = 0; round < 60; ++round) {
-    const bool japanese = round % 3 == 2;
-    const rtl::LeadByteTable& lead = japanese ? kJapanese : kSingle;
-    // The alphabet: 1 to 8 characters.
-    std::vector<std::string> alphabet;
-    const size_t letters = 1 + below(8);
-    for (size_t k = 0; k < letters; ++k) {
-      if (japanese && k % 2 == 1)
-        alphabet.push_back(std::string("\x82") + static_cast<char>(0xA0 + k));
-      else
-        alphabet.push_back(std::string(1, static_cast<char>('a' + k)));
-    }
-    if (japanese) alphabet.push_back("\xA0");  // a single byte that is a second byte above
-    const size_t longest = round % 4 == 0 ? 300 : round % 4 == 1 ? 70 : 20;
-    const auto text = [&](size_t size) {
-      std::string s;
-      for (size_t k = 0; k < size; ++k) s += alphabet[below(alphabet.size())];
-      return s;
-    };
-    const auto change = [&](std::string s) {
-      const auto chars = Characters(s, lead);
-      std::string out;
-      for (const auto& ch : chars) {
-        const size_t r = below(10);
-        if (r == 0) continue;                                    // deleted
-        if (r == 1) out += alphabet[below(alphabet.size())];     // inserted
-        out += r == 2 ? alphabet[below(alphabet.size())] : ch;  // replaced or kept
+  // Each way the lanes may go on this processor.
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Avx512, lcs::TWay::Widest}) {
+    if (!lcs::Has(way)) continue;
+    lcs::Force(way);
+    std::mt19937 random(28061);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 60; ++round) {
+      const bool japanese = round % 3 == 2;
+      const rtl::LeadByteTable& lead = japanese ? kJapanese : kSingle;
+      // The alphabet: 1 to 8 characters.
+      std::vector<std::string> alphabet;
+      const size_t letters = 1 + below(8);
+      for (size_t k = 0; k < letters; ++k) {
+        if (japanese && k % 2 == 1)
+          alphabet.push_back(std::string("\x82") + static_cast<char>(0xA0 + k));
+        else
+          alphabet.push_back(std::string(1, static_cast<char>('a' + k)));
       }
-      return out;
-    };
-    static const char* const kIds[] = {"Unit_A", "unit_a", "Unit_B", "_x", "Zeta", "zeta", "Alpha", "\xC4x"};
-    std::vector<Candidate> candidates;
-    const size_t count = 1 + below(longest > 100 ? 30 : 120);
-    for (size_t k = 0; k < count; ++k) {
-      std::string original = k > 0 && below(3) == 0 ? change(candidates[below(k)].original) : text(below(longest + 1));
-      candidates.push_back({original, std::string(kIds[below(8)]) + (below(2) ? "" : std::to_string(below(3)))});
+      if (japanese) alphabet.push_back("\xA0");  // a single byte that is a second byte above
+      const size_t longest = round % 4 == 0 ? 300 : round % 4 == 1 ? 70 : 20;
+      const auto text = [&](size_t size) {
+        std::string s;
+        for (size_t k = 0; k < size; ++k) s += alphabet[below(alphabet.size())];
+        return s;
+      };
+      const auto change = [&](std::string s) {
+        const auto chars = Characters(s, lead);
+        std::string out;
+        for (const auto& ch : chars) {
+          const size_t r = below(10);
+          if (r == 0) continue;                                    // deleted
+          if (r == 1) out += alphabet[below(alphabet.size())];     // inserted
+          out += r == 2 ? alphabet[below(alphabet.size())] : ch;  // replaced or kept
+        }
+        return out;
+      };
+      static const char* const kIds[] = {"Unit_A", "unit_a", "Unit_B", "_x", "Zeta", "zeta", "Alpha", "\xC4x"};
+      std::vector<Candidate> candidates;
+      const size_t count = 1 + below(longest > 100 ? 30 : 120);
+      for (size_t k = 0; k < count; ++k) {
+        std::string original = k > 0 && below(3) == 0 ? change(candidates[below(k)].original) : text(below(longest + 1));
+        candidates.push_back({original, std::string(kIds[below(8)]) + (below(2) ? "" : std::to_string(below(3)))});
+      }
+      TSimilarOriginals search(lead);
+      for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
+      search.Build();
+      for (int q = 0; q < (longest > 100 ? 20 : 40); ++q) {
+        const std::string query = below(2) ? change(candidates[below(candidates.size())].original) : text(below(longest + 1));
+        const auto expected = BruteForce(candidates, query, lead);
+        const auto got = search.FindBest(query);
+        ASSERT_EQ(Describe(got), Describe(expected)) << "way " << static_cast<int>(way) << ", round " << round << ", query '" << query << "'";
+      }
     }
-    TSimilarOriginals search(lead);
-    for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
-    search.Build();
-    for (int q = 0; q < (longest > 100 ? 20 : 40); ++q) {
-      const std::string query = below(2) ? change(candidates[below(candidates.size())].original) : text(below(longest + 1));
-      const auto expected = BruteForce(candidates, query, lead);
-      const auto got = search.FindBest(query);
-      ASSERT_EQ(Describe(got), Describe(expected)) << "round " << round << ", query '" << query << "'";
-    }
+
   }
+  lcs::Force(lcs::TWay::Widest);
 }
 
 // Texts with more than 255 of one character are searched as well (their
