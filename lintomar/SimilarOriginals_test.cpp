@@ -335,6 +335,47 @@ TEST(SimilarOriginals, FindsWhatTryingEveryCandidateFinds) {
   lcs::Force(lcs::TWay::Widest);
 }
 
+// Candidates of more than 255 different characters (double-byte ones of
+// code page 932, each rare, among a few frequent single bytes), queries of
+// the frequent ones only and near copies of candidates: each way gives the
+// candidate that trying every one gives.
+TEST(SimilarOriginals, ManyDifferentCharacters) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Avx512, lcs::TWay::Widest}) {
+    if (!lcs::Has(way)) continue;
+    lcs::Force(way);
+    std::mt19937 random(2832);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<std::string> rare;
+    for (unsigned lead = 0x88; lead <= 0x89; ++lead)
+      for (unsigned second = 0x40; second <= 0xFC; ++second)
+        if (second != 0x7F) rare.push_back(std::string(1, static_cast<char>(lead)) + static_cast<char>(second));
+    const auto frequent = [&] { return std::string(1, static_cast<char>('a' + below(8))); };
+    std::vector<Candidate> candidates;
+    for (size_t k = 0; k < 300; ++k) {
+      std::string original;
+      const size_t size = 20 + below(40);
+      for (size_t i = 0; i < size; ++i) original += below(2) ? frequent() : rare[(k * 7 + i) % rare.size()];
+      candidates.push_back({original, "Unit_M" + std::to_string(k)});
+    }
+    TSimilarOriginals search(kJapanese);
+    for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
+    search.Build();
+    for (int q = 0; q < 60; ++q) {
+      std::string query;
+      if (q % 2 == 0) {
+        const size_t size = 10 + below(40);
+        for (size_t i = 0; i < size; ++i) query += frequent();
+      } else {
+        for (const auto& ch : Characters(candidates[below(candidates.size())].original, kJapanese))
+          if (below(6) != 0) query += ch;
+      }
+      EXPECT_EQ(Describe(search.FindBest(query)), Describe(BruteForce(candidates, query, kJapanese)))
+          << "way " << static_cast<int>(way) << ", query " << q;
+    }
+  }
+  lcs::Force(lcs::TWay::Widest);
+}
+
 // Texts with more than 255 of one character are searched as well (their
 // counts do not fit the bound's bytes).
 TEST(SimilarOriginals, LongRunsOfOneCharacter) {
