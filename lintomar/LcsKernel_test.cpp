@@ -138,6 +138,100 @@ TEST(LcsKernel, MeasuresWhatTheTableGivesEveryWay) {
   lcs::Force(lcs::TWay::Widest);
 }
 
+// Queries of 30 to 33 different characters, each one at least once (the
+// 512-bit lanes hold the masks of 31), of one and two words: each way gives
+// what the table gives.
+TEST(LcsKernel, QueriesOfAsManyCharactersAsTheTablesHold) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Widest}) {
+    lcs::Force(way);
+    std::mt19937 random(2833);
+    for (const uint32_t letters : {30u, 31u, 32u, 33u}) {
+      for (const uint32_t n : {40u, 100u}) {
+        std::vector<uint16_t> text(n);
+        for (uint32_t i = 0; i < n; ++i) text[i] = static_cast<uint16_t>(1 + (i < letters ? i : random() % letters));
+        std::shuffle(text.begin(), text.end(), random);
+        std::vector<uint16_t> codes;
+        std::vector<uint32_t> starts, lengths, least;
+        std::vector<std::vector<uint16_t>> candidates;
+        for (int k = 0; k < 30; ++k) {
+          std::vector<uint16_t> c = text;
+          for (auto& x : c)
+            if (random() % 4 == 0) x = static_cast<uint16_t>(1 + random() % letters);
+          starts.push_back(static_cast<uint32_t>(codes.size()));
+          lengths.push_back(static_cast<uint32_t>(c.size()));
+          codes.insert(codes.end(), c.begin(), c.end());
+          least.push_back(1);
+          candidates.push_back(std::move(c));
+        }
+        codes.resize(codes.size() + lcs::kStride, 0);
+        const std::vector<uint8_t> bytes(codes.begin(), codes.end());
+        const uint32_t words = (n + 63) / 64;
+        std::vector<uint64_t> masks(size_t{letters + 1} * words, 0);
+        for (uint32_t i = 0; i < n; ++i) masks[size_t{text[i]} * words + i / 64] |= uint64_t{1} << (i % 64);
+        lcs::TQuery query;
+        query.masks = masks.data();
+        query.words = words;
+        query.n = n;
+        query.codes = codes.data();
+        query.bytes = bytes.data();
+        query.text = text.data();
+        // (what all need raised by one every fifth: the lengths near n pass)
+        TRecordingFeed feed(starts, lengths, least);
+        lcs::Measure(query, feed);
+        for (size_t k = 0; k < candidates.size(); ++k) {
+          const uint32_t exact = TableLcs(text, candidates[k]);
+          if (feed.Reported(k) >= 0)
+            EXPECT_EQ(feed.Reported(k), exact) << letters << " letters, " << n << " characters, candidate " << k;
+          else
+            EXPECT_LT(exact, 1 + feed.Raised()) << letters << " letters, " << n << " characters, candidate " << k;
+        }
+      }
+    }
+  }
+  lcs::Force(lcs::TWay::Widest);
+}
+
+// A query holding number kByteEscape itself (and none above it) against
+// candidates of numbers above it, which their bytes hold as kByteEscape
+// too: each way tells them apart.
+TEST(LcsKernel, TheEscapeByteIsNoCharacterOfItsOwn) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Widest}) {
+    lcs::Force(way);
+    std::mt19937 random(2834);
+    const uint16_t kinds[] = {1, 2, lcs::kByteEscape, 256, 257, 300};
+    std::vector<uint16_t> text(50);
+    for (auto& c : text) c = kinds[random() % 3];
+    std::vector<uint16_t> codes;
+    std::vector<uint32_t> starts, lengths;
+    std::vector<std::vector<uint16_t>> candidates;
+    for (int k = 0; k < 20; ++k) {
+      std::vector<uint16_t> c = text;
+      for (auto& x : c)
+        if (x == lcs::kByteEscape && random() % 2 == 0) x = kinds[3 + random() % 3];
+      starts.push_back(static_cast<uint32_t>(codes.size()));
+      lengths.push_back(static_cast<uint32_t>(c.size()));
+      codes.insert(codes.end(), c.begin(), c.end());
+      candidates.push_back(std::move(c));
+    }
+    codes.resize(codes.size() + lcs::kStride, 0);
+    std::vector<uint8_t> bytes(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) bytes[i] = static_cast<uint8_t>(std::min(codes[i], lcs::kByteEscape));
+    std::vector<uint64_t> masks(301, 0);
+    for (uint32_t i = 0; i < text.size(); ++i) masks[text[i]] |= uint64_t{1} << i;
+    lcs::TQuery query;
+    query.masks = masks.data();
+    query.words = 1;
+    query.n = static_cast<uint32_t>(text.size());
+    query.codes = codes.data();
+    query.bytes = bytes.data();
+    query.text = text.data();
+    TRecordingFeed feed(starts, lengths, std::vector<uint32_t>(candidates.size(), 1));
+    lcs::Measure(query, feed);
+    for (size_t k = 0; k < candidates.size(); ++k) EXPECT_EQ(feed.Reported(k), TableLcs(text, candidates[k])) << k;
+  }
+  lcs::Force(lcs::TWay::Widest);
+}
+
 // A feed without candidates, and one whose candidates all fall short or are
 // empty: nothing is reported.
 TEST(LcsKernel, NothingToReport) {

@@ -7,8 +7,8 @@
 // characters (sorted into 64 buckets). The candidates that the bound leaves
 // get, in the order of the bound, the highest first, the exact length of
 // their longest common subsequence from the bit-parallel algorithm (one bit
-// a character of the query, 64 to a word), each left as soon as it cannot
-// beat the best. Every skip is by a bound that no candidate exceeds, so the
+// a character of the query, 64 to a word; several candidates side by side,
+// see LcsKernel.h), each left as soon as it cannot beat the best. Every skip is by a bound that no candidate exceeds, so the
 // result is the exact best.
 #include "lintomar/SimilarOriginals.h"
 
@@ -408,8 +408,9 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
   std::vector<Survivor> ordered(survivors.size());
   for (const Survivor& s : survivors) ordered[step_end[step_of(s)]++] = s;
   // (step_end[k] is now the end of step k)
-  // With the processor's vector lanes, the slots stream through them, each
-  // lane taking the next slot that can beat the best as soon as it is free.
+  // A query of up to lcs::kMostWords words: the slots stream through the
+  // lanes of lcs::Measure, each lane taking the next slot that can beat the
+  // best as soon as it is free.
   if (words <= lcs::kMostWords) {
     struct Feed final : lcs::TFeed {
       const Impl& self;
