@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -372,6 +373,41 @@ TEST(SimilarOriginals, ManyDifferentCharacters) {
       EXPECT_EQ(Describe(search.FindBest(query)), Describe(BruteForce(candidates, query, kJapanese)))
           << "way " << static_cast<int>(way) << ", query " << q;
     }
+  }
+  lcs::Force(lcs::TWay::Widest);
+}
+
+// Three hundred candidates, each the same text of frequent characters with
+// every fifth one replaced by a rare double-byte character of its own (the
+// rare ones numbered from 9 on, past a byte's 255), the letters replaced
+// before it: all tie, and the first identifier wins; a rare character taken
+// for a frequent one would make another candidate more similar.
+TEST(SimilarOriginals, RareCharactersBeyondAByte) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Widest}) {
+    lcs::Force(way);
+    const std::string query = "abcdefghhgfedcbaabcdefghhgfedc";
+    std::vector<Candidate> candidates;
+    for (unsigned k = 0; k < 300; ++k) {
+      const std::string rare = std::string(1, static_cast<char>(0x88 + k / 150)) + static_cast<char>(0x40 + k % 150);
+      // (the letters replaced go first, so that the counts of characters
+      // do not tell the candidates from the best at once)
+      std::string original, replaced;
+      for (size_t i = 0; i < query.size(); ++i) {
+        if (i % 5 == 4) replaced += query[i];
+        original += i % 5 == 4 ? rare : std::string(1, query[i]);
+      }
+      original = replaced + original;
+      char id[16];
+      std::snprintf(id, sizeof id, "Unit_R%03u", k);
+      candidates.push_back({original, id});
+    }
+    TSimilarOriginals search(kJapanese);
+    for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
+    search.Build();
+    const auto got = search.FindBest(query);
+    EXPECT_EQ(Describe(got), Describe(BruteForce(candidates, query, kJapanese))) << static_cast<int>(way);
+    EXPECT_TRUE(got.found);
+    EXPECT_EQ(got.candidate, 0u);
   }
   lcs::Force(lcs::TWay::Widest);
 }
