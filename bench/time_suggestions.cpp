@@ -24,6 +24,7 @@
 
 #include "lintomar/SimilarBatch.h"
 #include "lintomar/SimilarOriginals.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 4;
+  // (0: one for each processor the process may use)
+  unsigned threads = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 0;
+  if (threads == 0) threads = rtl::UsableProcessors();
   const unsigned every = argc > 3 ? std::max(1u, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))) : 1;
   const std::string csv = Read(folder + "/old.csv"), drc = Read(folder + "/new.drc");
 

@@ -7,8 +7,8 @@
 // characters (sorted into 64 buckets). The candidates that the bound leaves
 // get, in the order of the bound, the highest first, the exact length of
 // their longest common subsequence from the bit-parallel algorithm (one bit
-// a character of the query, 64 to a word), each left as soon as it cannot
-// beat the best. Every skip is by a bound that no candidate exceeds, so the
+// a character of the query, 64 to a word; several candidates side by side,
+// see LcsKernel.h), each left as soon as it cannot beat the best. Every skip is by a bound that no candidate exceeds, so the
 // result is the exact best.
 #include "lintomar/SimilarOriginals.h"
 
@@ -19,6 +19,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "lintomar/LcsKernel.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ struct TSimilarOriginals::Impl {
   std::vector<uint32_t> number;   // the caller's number
   std::vector<uint32_t> start;    // of the slot's characters in codes
   std::vector<uint16_t> codes;    // the slots' characters, as numbers
+  std::vector<uint8_t> bytes;     // the same, lcs::kByteEscape for the rarer
   std::vector<uint8_t> counts;    // kBuckets counts a slot, at most 255
   // (a slot with a larger count has 255 in every bucket: its bound is then
   // the query's length)
@@ -168,8 +171,15 @@ void TSimilarOriginals::Build() {
   std::iota(by_frequency.begin(), by_frequency.end(), 1u);
   std::stable_sort(by_frequency.begin(), by_frequency.end(),
                    [&](uint32_t a, uint32_t b) { return frequency[a] > frequency[b]; });
+  // Renumbered by frequency, the most frequent 1: the lanes that hold a
+  // character in a byte take the 254 most frequent.
+  {
+    std::vector<uint16_t> renumbered(m.characters, 0);
+    for (size_t k = 0; k < by_frequency.size(); ++k) renumbered[by_frequency[k]] = static_cast<uint16_t>(k + 1);
+    for (uint16_t& d : m.dense) d = renumbered[d];
+  }
   m.bucket_of.assign(m.characters, kBuckets - 1);
-  for (size_t k = 0; k < by_frequency.size() && k + 1 < kBuckets; ++k) m.bucket_of[by_frequency[k]] = static_cast<uint8_t>(k);
+  for (size_t k = 0; k < by_frequency.size() && k + 1 < kBuckets; ++k) m.bucket_of[k + 1] = static_cast<uint8_t>(k);
 
   // The tie order: identifiers folded, then the order added.
   std::vector<uint32_t> order(n);
@@ -198,7 +208,9 @@ void TSimilarOriginals::Build() {
   m.start.resize(n);
   m.counts.assign(n * kBuckets, 0);
   m.codes.clear();
-  m.codes.reserve(std::accumulate(length.begin(), length.end(), size_t{0}));
+  m.codes.reserve(std::accumulate(length.begin(), length.end(), size_t{lcs::kStride}));
+  m.bytes.clear();
+  m.bytes.reserve(m.codes.capacity());
   for (uint32_t slot = 0; slot < n; ++slot) {
     const uint32_t i = order[slot];
     m.rank[slot] = place[i];
@@ -208,11 +220,15 @@ void TSimilarOriginals::Build() {
     ForEachCharacter(m.added[i].original, m.lead, [&](uint16_t c) {
       const uint16_t d = m.dense[c];
       m.codes.push_back(d);
+      m.bytes.push_back(static_cast<uint8_t>(d < lcs::kByteEscape ? d : lcs::kByteEscape));
       ++count[m.bucket_of[d]];
     });
     const bool large = std::any_of(count, count + kBuckets, [](unsigned c) { return c > 255; });
     for (unsigned k = 0; k < kBuckets; ++k) m.counts[slot * kBuckets + k] = static_cast<uint8_t>(large ? 255 : count[k]);
   }
+  // (read past the last slot's end by the lanes)
+  m.codes.resize(m.codes.size() + lcs::kStride, 0);
+  m.bytes.resize(m.bytes.size() + lcs::kStride, 0);
   m.added.clear();
   m.added.shrink_to_fit();
 }
@@ -330,62 +346,6 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
     return n - ones;
   };
 
-  // Four searches of a query of one or two words at once, in step, so that
-  // the processor works on the four chains of additions side by side; a
-  // slot shorter than the longest of the four reads characters of number 0
-  // after its end, which leave v as it is. A slot that cannot come before
-  // the best gives 0.
-  auto lcs4 = [&]<uint32_t W>(const uint32_t* slots, const uint32_t* ms, const uint64_t* ts, uint32_t* common) {
-    const uint16_t* b[4];
-    uint64_t vs[4][W];
-    bool open[4];
-    uint32_t longest_m = 0;
-    for (int l = 0; l < 4; ++l) {
-      b[l] = codes.data() + start[slots[l]];
-      for (uint32_t w = 0; w < W; ++w) vs[l][w] = ~uint64_t{0};
-      open[l] = true;
-      longest_m = std::max(longest_m, ms[l]);
-    }
-    // The zeros among the first k bits of a lane.
-    auto zeros_below = [&](const uint64_t* v, int64_t k) -> uint32_t {
-      if (k <= 0) return 0;
-      if (k <= 64) return static_cast<uint32_t>(k) - Ones(v[0] & (k == 64 ? ~uint64_t{0} : (uint64_t{1} << k) - 1));
-      const int64_t rest = k - 64;  // W is 2
-      return static_cast<uint32_t>(k) - Ones(v[0]) -
-             Ones(v[W - 1] & (rest == 64 ? ~uint64_t{0} : (uint64_t{1} << rest) - 1));
-    };
-    const uint64_t* x = mask.data();
-    for (uint32_t j = 0; j < longest_m; ++j) {
-      // (unrolled, so that the four lanes stay in registers)
-#pragma GCC unroll 4
-      for (int l = 0; l < 4; ++l) {
-        const uint64_t* xj = x + size_t{j < ms[l] ? b[l][j] : 0u} * W;
-        uint64_t* v = vs[l];
-        if constexpr (W == 1) {
-          v[0] = (v[0] + (v[0] & xj[0])) | (v[0] & ~xj[0]);
-        } else {
-          const uint64_t s0 = v[0] + (v[0] & xj[0]);
-          const uint64_t carry = s0 < (v[0] & xj[0]);
-          const uint64_t s1 = v[1] + (v[1] & xj[1]) + carry;
-          v[0] = s0 | (v[0] & ~xj[0]);
-          v[1] = s1 | (v[1] & ~xj[1]);
-        }
-      }
-      if ((j & 15) == 15) {
-        bool any = false;
-        for (int l = 0; l < 4; ++l) {
-          if (open[l] && j + 1 < ms[l]) {
-            const int64_t k = std::min<int64_t>(int64_t{n} - ms[l] + j + 1, n);
-            open[l] = better(zeros_below(vs[l], k) + (ms[l] - j - 1), ts[l], rank[slots[l]]);
-          }
-          any = any || open[l];
-        }
-        if (!any) break;
-      }
-    }
-    for (int l = 0; l < 4; ++l) common[l] = open[l] ? zeros_below(vs[l], n) : 0;
-  };
-
   // First pass, over the lengths in the order of their bound, the best
   // first, as long as a length can reach the best found so far: the bound
   // of every slot, and the slots that can reach the best kept; the slot of
@@ -448,23 +408,76 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
   std::vector<Survivor> ordered(survivors.size());
   for (const Survivor& s : survivors) ordered[step_end[step_of(s)]++] = s;
   // (step_end[k] is now the end of step k)
-  // One-word searches go four at a time: the four next slots that can beat
-  // the best, then each judged in their order.
-  uint32_t slots[4], ms[4], common[4];
-  uint64_t ts[4];
-  int lanes = 0;
-  auto judge = [&] {
-    if (lanes == 4 && words == 1) {
-      lcs4.template operator()<1>(slots, ms, ts, common);
-    } else if (lanes == 4) {
-      lcs4.template operator()<2>(slots, ms, ts, common);
-    } else {
-      for (int l = 0; l < lanes; ++l) common[l] = lcs(slots[l], ms[l], ts[l]);
-    }
-    for (int l = 0; l < lanes; ++l)
-      if (better(common[l], ts[l], rank[slots[l]])) take(slots[l], common[l], ts[l]);
-    lanes = 0;
-  };
+  // A query of up to lcs::kMostWords words: the slots stream through the
+  // lanes of lcs::Measure, each lane taking the next slot that can beat the
+  // best as soon as it is free.
+  if (words <= lcs::kMostWords) {
+    struct Feed final : lcs::TFeed {
+      const Impl& self;
+      const std::vector<Survivor>& ordered;
+      const std::vector<uint32_t>& step_end;
+      const Match& best;
+      const uint32_t& best_rank;
+      decltype(better)& better_than_best;
+      decltype(take)& take_it;
+      uint32_t n;
+      size_t at = 0;
+      uint32_t k = 0;
+      Feed(const Impl& s, const std::vector<Survivor>& o, const std::vector<uint32_t>& e, const Match& b,
+           const uint32_t& r, decltype(better)& bt, decltype(take)& tk, uint32_t size)
+          : self(s), ordered(o), step_end(e), best(b), best_rank(r), better_than_best(bt), take_it(tk), n(size) {}
+      bool Next(Item& item) override {
+        for (; at < ordered.size(); ++at) {
+          while (at >= step_end[k]) ++k;
+          // (as below: no slot of step k or after can reach the best)
+          if (best.found && uint64_t{best.similarity.common} * kSteps >= uint64_t{kSteps / 2 - k + 1} * best.similarity.total) {
+            at = ordered.size();
+            return false;
+          }
+          // (the characters of slots a few places on are asked for from
+          // memory now, so that they are there when their turn comes)
+          if (at + 16 < ordered.size()) __builtin_prefetch(self.codes.data() + self.start[ordered[at + 16].slot]);
+          const Survivor& s = ordered[at];
+          if (!better_than_best(s.bound, uint64_t{n} + s.m, self.rank[s.slot])) continue;
+          item.start = self.start[s.slot];
+          item.length = s.m;
+          item.tag = static_cast<uint32_t>(at++);
+          return true;
+        }
+        return false;
+      }
+      // The least common length that comes before the best: by the bound of
+      // 0.6 while there is none, else by the best's fraction, a tie counting
+      // when the slot's tie place comes first.
+      uint32_t Needed(uint32_t tag) const override {
+        const Survivor& s = ordered[tag];
+        const uint64_t t = uint64_t{n} + s.m;
+        if (!best.found) return static_cast<uint32_t>((3 * t + 9) / 10);
+        const uint64_t product = uint64_t{best.similarity.common} * t;
+        const uint64_t whole = product / best.similarity.total;
+        const bool tie_wins = product % best.similarity.total == 0 && self.rank[s.slot] < best_rank;
+        return static_cast<uint32_t>(tie_wins ? whole : whole + 1);
+      }
+      bool Done(uint32_t tag, uint32_t common) override {
+        const Survivor& s = ordered[tag];
+        const uint64_t t = uint64_t{n} + s.m;
+        if (!better_than_best(common, t, self.rank[s.slot])) return false;
+        take_it(s.slot, common, t);
+        return true;
+      }
+    };
+    Feed feed(*this, ordered, step_end, best, best_rank, better, take, n);
+    lcs::TQuery q;
+    q.masks = mask.data();
+    q.words = words;
+    q.n = n;
+    q.codes = codes.data();
+    q.bytes = bytes.data();
+    q.text = query.data();
+    lcs::Measure(q, feed);
+    return best;
+  }
+  // Else (a query of many words) one slot after another.
   uint32_t k = 0;
   for (size_t at = 0; at < ordered.size(); ++at) {
     // The characters of slots a few places on are asked for from memory
@@ -477,11 +490,8 @@ TSimilarOriginals::Match TSimilarOriginals::Impl::Find(std::string_view text) co
     const Survivor& s = ordered[at];
     const uint64_t t = uint64_t{n} + s.m;
     if (!better(s.bound, t, rank[s.slot])) continue;
-    slots[lanes] = s.slot;
-    ms[lanes] = s.m;
-    ts[lanes] = t;
-    if (++lanes == (words <= 2 ? 4 : 1)) judge();
+    const uint32_t common = lcs(s.slot, s.m, t);
+    if (better(common, t, rank[s.slot])) take(s.slot, common, t);
   }
-  judge();
   return best;
 }

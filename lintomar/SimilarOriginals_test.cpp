@@ -1,7 +1,10 @@
 #include "lintomar/SimilarOriginals.h"
 
+#include "lintomar/LcsKernel.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -275,55 +278,138 @@ TEST(SimilarOriginals, NothingToFind) {
 // up to 300 characters (several words of bits): every search gives the
 // candidate that trying every one gives.
 TEST(SimilarOriginals, FindsWhatTryingEveryCandidateFinds) {
-  std::mt19937 random(28061);
-  const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
-  for (int round = 0; round < 60; ++round) {
-    const bool japanese = round % 3 == 2;
-    const rtl::LeadByteTable& lead = japanese ? kJapanese : kSingle;
-    // The alphabet: 1 to 8 characters.
-    std::vector<std::string> alphabet;
-    const size_t letters = 1 + below(8);
-    for (size_t k = 0; k < letters; ++k) {
-      if (japanese && k % 2 == 1)
-        alphabet.push_back(std::string("\x82") + static_cast<char>(0xA0 + k));
-      else
-        alphabet.push_back(std::string(1, static_cast<char>('a' + k)));
-    }
-    if (japanese) alphabet.push_back("\xA0");  // a single byte that is a second byte above
-    const size_t longest = round % 4 == 0 ? 300 : round % 4 == 1 ? 70 : 20;
-    const auto text = [&](size_t size) {
-      std::string s;
-      for (size_t k = 0; k < size; ++k) s += alphabet[below(alphabet.size())];
-      return s;
-    };
-    const auto change = [&](std::string s) {
-      const auto chars = Characters(s, lead);
-      std::string out;
-      for (const auto& ch : chars) {
-        const size_t r = below(10);
-        if (r == 0) continue;                                    // deleted
-        if (r == 1) out += alphabet[below(alphabet.size())];     // inserted
-        out += r == 2 ? alphabet[below(alphabet.size())] : ch;  // replaced or kept
+  // Each way the lanes may go on this processor.
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Avx512, lcs::TWay::Widest}) {
+    if (!lcs::Has(way)) continue;
+    lcs::Force(way);
+    std::mt19937 random(28061);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    for (int round = 0; round < 60; ++round) {
+      const bool japanese = round % 3 == 2;
+      const rtl::LeadByteTable& lead = japanese ? kJapanese : kSingle;
+      // The alphabet: 1 to 8 characters.
+      std::vector<std::string> alphabet;
+      const size_t letters = 1 + below(8);
+      for (size_t k = 0; k < letters; ++k) {
+        if (japanese && k % 2 == 1)
+          alphabet.push_back(std::string("\x82") + static_cast<char>(0xA0 + k));
+        else
+          alphabet.push_back(std::string(1, static_cast<char>('a' + k)));
       }
-      return out;
-    };
-    static const char* const kIds[] = {"Unit_A", "unit_a", "Unit_B", "_x", "Zeta", "zeta", "Alpha", "\xC4x"};
-    std::vector<Candidate> candidates;
-    const size_t count = 1 + below(longest > 100 ? 30 : 120);
-    for (size_t k = 0; k < count; ++k) {
-      std::string original = k > 0 && below(3) == 0 ? change(candidates[below(k)].original) : text(below(longest + 1));
-      candidates.push_back({original, std::string(kIds[below(8)]) + (below(2) ? "" : std::to_string(below(3)))});
+      if (japanese) alphabet.push_back("\xA0");  // a single byte that is a second byte above
+      const size_t longest = round % 4 == 0 ? 300 : round % 4 == 1 ? 70 : 20;
+      const auto text = [&](size_t size) {
+        std::string s;
+        for (size_t k = 0; k < size; ++k) s += alphabet[below(alphabet.size())];
+        return s;
+      };
+      const auto change = [&](std::string s) {
+        const auto chars = Characters(s, lead);
+        std::string out;
+        for (const auto& ch : chars) {
+          const size_t r = below(10);
+          if (r == 0) continue;                                    // deleted
+          if (r == 1) out += alphabet[below(alphabet.size())];     // inserted
+          out += r == 2 ? alphabet[below(alphabet.size())] : ch;  // replaced or kept
+        }
+        return out;
+      };
+      static const char* const kIds[] = {"Unit_A", "unit_a", "Unit_B", "_x", "Zeta", "zeta", "Alpha", "\xC4x"};
+      std::vector<Candidate> candidates;
+      const size_t count = 1 + below(longest > 100 ? 30 : 120);
+      for (size_t k = 0; k < count; ++k) {
+        std::string original = k > 0 && below(3) == 0 ? change(candidates[below(k)].original) : text(below(longest + 1));
+        candidates.push_back({original, std::string(kIds[below(8)]) + (below(2) ? "" : std::to_string(below(3)))});
+      }
+      TSimilarOriginals search(lead);
+      for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
+      search.Build();
+      for (int q = 0; q < (longest > 100 ? 20 : 40); ++q) {
+        const std::string query = below(2) ? change(candidates[below(candidates.size())].original) : text(below(longest + 1));
+        const auto expected = BruteForce(candidates, query, lead);
+        const auto got = search.FindBest(query);
+        ASSERT_EQ(Describe(got), Describe(expected)) << "way " << static_cast<int>(way) << ", round " << round << ", query '" << query << "'";
+      }
     }
-    TSimilarOriginals search(lead);
+
+  }
+  lcs::Force(lcs::TWay::Widest);
+}
+
+// Candidates of more than 255 different characters (double-byte ones of
+// code page 932, each rare, among a few frequent single bytes), queries of
+// the frequent ones only and near copies of candidates: each way gives the
+// candidate that trying every one gives.
+TEST(SimilarOriginals, ManyDifferentCharacters) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Avx512, lcs::TWay::Widest}) {
+    if (!lcs::Has(way)) continue;
+    lcs::Force(way);
+    std::mt19937 random(2832);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<std::string> rare;
+    for (unsigned lead = 0x88; lead <= 0x89; ++lead)
+      for (unsigned second = 0x40; second <= 0xFC; ++second)
+        if (second != 0x7F) rare.push_back(std::string(1, static_cast<char>(lead)) + static_cast<char>(second));
+    const auto frequent = [&] { return std::string(1, static_cast<char>('a' + below(8))); };
+    std::vector<Candidate> candidates;
+    for (size_t k = 0; k < 300; ++k) {
+      std::string original;
+      const size_t size = 20 + below(40);
+      for (size_t i = 0; i < size; ++i) original += below(2) ? frequent() : rare[(k * 7 + i) % rare.size()];
+      candidates.push_back({original, "Unit_M" + std::to_string(k)});
+    }
+    TSimilarOriginals search(kJapanese);
     for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
     search.Build();
-    for (int q = 0; q < (longest > 100 ? 20 : 40); ++q) {
-      const std::string query = below(2) ? change(candidates[below(candidates.size())].original) : text(below(longest + 1));
-      const auto expected = BruteForce(candidates, query, lead);
-      const auto got = search.FindBest(query);
-      ASSERT_EQ(Describe(got), Describe(expected)) << "round " << round << ", query '" << query << "'";
+    for (int q = 0; q < 60; ++q) {
+      std::string query;
+      if (q % 2 == 0) {
+        const size_t size = 10 + below(40);
+        for (size_t i = 0; i < size; ++i) query += frequent();
+      } else {
+        for (const auto& ch : Characters(candidates[below(candidates.size())].original, kJapanese))
+          if (below(6) != 0) query += ch;
+      }
+      EXPECT_EQ(Describe(search.FindBest(query)), Describe(BruteForce(candidates, query, kJapanese)))
+          << "way " << static_cast<int>(way) << ", query " << q;
     }
   }
+  lcs::Force(lcs::TWay::Widest);
+}
+
+// Three hundred candidates, each the same text of frequent characters with
+// every fifth one replaced by a rare double-byte character of its own (the
+// rare ones numbered from 9 on, past a byte's 255), the letters replaced
+// before it: all tie, and the first identifier wins; a rare character taken
+// for a frequent one would make another candidate more similar.
+TEST(SimilarOriginals, RareCharactersBeyondAByte) {
+  for (const lcs::TWay way : {lcs::TWay::General, lcs::TWay::Widest}) {
+    lcs::Force(way);
+    const std::string query = "abcdefghhgfedcbaabcdefghhgfedc";
+    std::vector<Candidate> candidates;
+    for (unsigned k = 0; k < 300; ++k) {
+      const std::string rare = std::string(1, static_cast<char>(0x88 + k / 150)) + static_cast<char>(0x40 + k % 150);
+      // (the letters replaced go first, so that the counts of characters
+      // do not tell the candidates from the best at once)
+      std::string original, replaced;
+      for (size_t i = 0; i < query.size(); ++i) {
+        if (i % 5 == 4) replaced += query[i];
+        original += i % 5 == 4 ? rare : std::string(1, query[i]);
+      }
+      original = replaced + original;
+      char id[16];
+      std::snprintf(id, sizeof id, "Unit_R%03u", k);
+      candidates.push_back({original, id});
+    }
+    TSimilarOriginals search(kJapanese);
+    for (uint32_t k = 0; k < candidates.size(); ++k) search.Add(candidates[k].original, candidates[k].identifier, k);
+    search.Build();
+    const auto got = search.FindBest(query);
+    EXPECT_EQ(Describe(got), Describe(BruteForce(candidates, query, kJapanese))) << static_cast<int>(way);
+    EXPECT_TRUE(got.found);
+    EXPECT_EQ(got.candidate, 0u);
+  }
+  lcs::Force(lcs::TWay::Widest);
 }
 
 // Texts with more than 255 of one character are searched as well (their
