@@ -16,3 +16,10 @@ TBlockSettings DefaultBlockSettings() {
   }
   return settings;
 }
+
+TBlockSettings HeavyLineBlockSettings() {
+  const unsigned processors = rtl::UsableProcessors();
+  TBlockSettings settings{16 * 1024, processors >= 2 ? processors : 0, 0};
+  settings.finish_on_caller = true;
+  return settings;
+}

@@ -39,6 +39,12 @@ struct TBlockSettings {
 // finish their own blocks of about 192 KiB; with more, the calling thread
 // finishes every block, of about 128 KiB.
 TBlockSettings DefaultBlockSettings();
+// For work that costs far more per line than reading the line (the
+// dictionary's suggestions, each a search over every recorded original): a
+// worker for each processor the process may use, from the first block on,
+// and small blocks, so that lines that need much work spread over all of
+// them; the calling thread finishes every block.
+TBlockSettings HeavyLineBlockSettings();
 
 // Calls on_line for each line of a block of whole lines (a block that
 // rtl::LineReader::ReadLines gives), as a LineReader reads them.

@@ -691,7 +691,8 @@ long MergeFiles() {
       const TDictionaryLayout layout{TranslationColumn, OriginalsGiven ? OriginalColumn : -1, FullMode};
       const TFullDictionaryCounts full =
           ExtractFullDictionary(*texts.input, *texts.output, texts.error_log.get(), DrcDisplayName(), DrcBareName(),
-                                *Translations, OriginalsByText.get(), DefaultBlockSettings(), format, layout,
+                                *Translations, OriginalsByText.get(),
+                                OriginalsGiven ? HeavyLineBlockSettings() : DefaultBlockSettings(), format, layout,
                                 CheckMode, Origins.get());
       dictionary_counts = full.counts;
       refused = full.counts.refused + full.outdated;
