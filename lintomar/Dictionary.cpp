@@ -77,6 +77,21 @@ void AppendCsvField(std::string& out, std::string_view field, bool leading, char
   if (lead_at_end) out.push_back(field.back());
 }
 
+std::string LeftOutText(std::string_view identifier, long line, TDictionaryCheck check) {
+  LintomarMessage reason = SIdentifierTooLong;
+  switch (check) {
+    case dcNotEntryForm: reason = SNotEntryForm; break;
+    case dcEmptyText: reason = SEmptyText; break;
+    case dcTextTooLong: reason = STextTooLong; break;
+    case dcNoUtf8: reason = SNoUtf8; break;
+    case dcNulByte: reason = SNulByte; break;
+    case dcFits:
+    case dcIdentifierTooLong: break;
+  }
+  return rtl::Format(rtl::LoadResString(SLeftOut), identifier) +
+         rtl::Format(rtl::LoadResString(SAtLine), std::to_string(line)) + rtl::LoadResString(reason);
+}
+
 namespace {
 
 // The untranslated entries of one block of the body, in order: each one's
@@ -157,16 +172,6 @@ void CollectBlock(std::string_view block, TDrcBody& body, const TTranslationTabl
   });
 }
 
-LintomarMessage ReasonOf(TDictionaryCheck check) {
-  switch (check) {
-    case dcNotEntryForm: return SNotEntryForm;
-    case dcEmptyText: return SEmptyText;
-    case dcTextTooLong: return STextTooLong;
-    case dcNoUtf8: return SNoUtf8;
-    case dcNulByte: return SNulByte;
-    default: return SIdentifierTooLong;
-  }
-}
 
 }  // namespace
 
@@ -223,9 +228,7 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
             continue;
           }
           ++counts.left_out;
-          reports.append(rtl::Format(rtl::LoadResString(SLeftOut), identifier));
-          reports.append(rtl::Format(rtl::LoadResString(SAtLine), std::to_string(lines_before + e.line)));
-          reports.append(rtl::LoadResString(ReasonOf(e.check)));
+          reports.append(LeftOutText(identifier, lines_before + e.line, e.check));
           reports.append("\r\n");
         }
         dictionary.Write(written);

@@ -43,6 +43,10 @@ TDictionaryCheck CheckDictionaryEntry(std::string_view line, std::string_view id
 // line's last field.)
 void AppendCsvField(std::string& out, std::string_view field, bool leading, char separator = ',');
 
+// The line that names an entry left out of the dictionary, without its line
+// end: "Left out of the dictionary: X at line 7" and the reason of check.
+std::string LeftOutText(std::string_view identifier, long line, TDictionaryCheck check);
+
 // How the dictionary is written: its list separator, and whether it is
 // UTF-8 with the byte-order mark, converted from code_page (the ANSI code
 // page of the run), rather than bytes of the ANSI code page.

@@ -219,15 +219,6 @@ void CollectRows(std::string_view block, TDrcBody& body, const TRowSources& s, T
   });
 }
 
-LintomarMessage ReasonOf(TDictionaryCheck check) {
-  switch (check) {
-    case dcNotEntryForm: return SNotEntryForm;
-    case dcEmptyText: return SEmptyText;
-    case dcTextTooLong: return STextTooLong;
-    case dcNoUtf8: return SNoUtf8;
-    default: return SIdentifierTooLong;
-  }
-}
 
 void WriteHeading(rtl::LineWriter& dictionary, const std::string& heading, const TDictionaryFormat& format) {
   if (format.utf8) {
@@ -329,9 +320,7 @@ TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWri
             continue;
           }
           ++counts.left_out;
-          reports.append(rtl::Format(rtl::LoadResString(SLeftOut), identifier));
-          reports.append(rtl::Format(rtl::LoadResString(SAtLine), std::to_string(lines_before + e.line)));
-          reports.append(rtl::LoadResString(ReasonOf(e.check)));
+          reports.append(LeftOutText(identifier, lines_before + e.line, e.check));
           reports.append("\r\n");
         }
         dictionary.Write(written);

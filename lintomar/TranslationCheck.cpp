@@ -1,6 +1,7 @@
 #include "lintomar/TranslationCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -33,8 +34,20 @@ bool Holds(std::string_view text, char c) { return rtl::FindByte(text.data(), c,
 bool IsControlByte(char c) { return static_cast<uint8_t>(c) < 0x20 && c != '\t'; }
 
 bool HoldsControlByte(std::string_view text) {
-  for (const char c : text)
-    if (IsControlByte(c)) return true;
+  // A machine word at a time: (w - 0x20 in each byte) & ~w sets a byte's
+  // high bit when any byte is below 0x20; only then are the bytes looked at
+  // one by one (a tab is no control byte here).
+  using Word = size_t;
+  constexpr Word kOnes = ~Word{0} / 0xFF, kHigh = kOnes * 0x80;
+  const size_t n = text.size();
+  size_t i = 0;
+  for (; i + sizeof(Word) <= n; i += sizeof(Word)) {
+    Word w;
+    std::memcpy(&w, text.data() + i, sizeof(Word));
+    if (((w - kOnes * 0x20) & ~w & kHigh) != 0) break;
+  }
+  for (; i < n; ++i)
+    if (IsControlByte(text[i])) return true;
   return false;
 }
 

@@ -559,6 +559,14 @@ TEST(LintomarOriginalsE2E, FieldLimitAndTextsWithoutATable) {
   const std::string cut(1023, 'x'), long_text(1100, 'a');
   const std::string long_drc = kHead + "\tL_1,\t\"" + long_text + "\"\r\nEND\r\n";
   const std::vector<Run> runs = {
+      {"an entry whose line holds a NUL byte is left out, with its reason",
+       {{"app.drc", kHead + "\tA_SNul,\t\"a" + std::string(1, '\0') + "b\"\r\nEND\r\n"}},
+       {"/x", "/o", "2", "app.drc"},
+       0,
+       "",
+       {{"app.drc.csv", "; Untranslated entries of 'app.drc'\r\n" + kColumns},
+        {"errordrc.txt", "Left out of the dictionary: A_SNul at line 3: the line holds a NUL byte, where a field "
+                         "read from a CSV file ends\r\n"}}},
       {"an original over the limit is not recorded: the translation merges",
        {{"l.csv", "L_1,LANG," + long_text + "\r\n"}, {"l.drc", long_drc}},
        {"/s", "/o", "2", "l.csv", "l.drc"},
