@@ -18,8 +18,8 @@ class TDrcNameScan : public TCommandLineParser {
       return;
     }
     switch (CommandWordOf(param)) {
+      case TCommandWord::kOrig: shape.originals = true; [[fallthrough]];
       case TCommandWord::kTrans:
-      case TCommandWord::kOrig:
       case TCommandWord::kSep: value_follows_ = true; break;
       case TCommandWord::kReplace: shape.replace = true; break;
       case TCommandWord::kExtract: extract_ = true; break;

@@ -30,12 +30,14 @@ TCommandWord CommandWordOf(const std::string& param);
 // the merge tool's parser follows: names_file, any name that is not the
 // value of /t, /o or /sep; names_drc_file, the last parameter is such a name
 // and comes after another one or with /x; replace, /r stands anywhere (it
-// holds for the whole run, also for the CSV files named before it). Nothing
+// holds for the whole run, also for the CSV files named before it);
+// originals, /o stands anywhere (some file may record originals). Nothing
 // is loaded and nothing fails, so the answer is known also when the parse
 // itself fails.
 struct TCommandShape {
   bool names_file = false;
   bool names_drc_file = false;
   bool replace = false;
+  bool originals = false;
 };
 TCommandShape CommandShapeOf(std::string_view cmdline);

@@ -80,6 +80,13 @@ TEST(CommandWords, LastNameIsTheDrcFileAfterACsvFileOrWithExtract) {
 
 // /r holds for the whole run wherever it stands, also after the CSV files it
 // concerns; a value of /t, /o or /sep that reads "r" is no /r.
+TEST(CommandWords, OriginalsAreSeenAnywhere) {
+  EXPECT_FALSE(CommandShapeOf("lintomar de.csv app.drc").originals);
+  EXPECT_TRUE(CommandShapeOf("lintomar de.csv /o 2 fr.csv app.drc").originals);
+  EXPECT_TRUE(CommandShapeOf("lintomar /ORIG 2 de.csv").originals);
+  EXPECT_FALSE(CommandShapeOf("lintomar /t o de.csv").originals) << "the value of /t";
+}
+
 TEST(CommandWords, ReplaceIsSeenAnywhere) {
   const std::vector<std::pair<const char*, bool>> cases = {
       {"lintomar de.csv", false},          {"lintomar /r de.csv app.drc", true},

@@ -137,7 +137,11 @@ void ProcessCommandLine() {
     ShowUsage();
     rtl::Abort();
   }
-  ReplaceMode = CommandShapeOf(cmdline).replace;  // before the parse loads the first file
+  // Known before the parse loads the first file: /r holds for every file, and
+  // without any /o no record has an original to index.
+  const TCommandShape shape = CommandShapeOf(cmdline);
+  ReplaceMode = shape.replace;
+  if (!shape.originals) OriginalsByText.reset();
   CreateCommandLineParser<TCLP2>(cmdline);  // parses; released at once
   // A dictionary needs a DRC file named (its name gives the dictionary's).
   if (ExtractMode ? OutputFileName.empty() : CsvFiles->empty()) {

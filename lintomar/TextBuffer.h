@@ -17,20 +17,22 @@ class TTextBuffer {
   // Empties the buffer; its storage stays for the next block.
   void Clear() { size_ = 0; }
 
-  void Append(std::string_view text) { Append(text.data(), text.size()); }
-  void Append(const char* data, size_t size) {
+  // Always in line: the merge appends several pieces per line, and a call
+  // for each would cost more than most copies.
+  [[gnu::always_inline]] void Append(std::string_view text) { Append(text.data(), text.size()); }
+  [[gnu::always_inline]] void Append(const char* data, size_t size) {
     if (capacity_ - size_ < size) Grow(size);
     Copy(bytes_.get() + size_, data, size);
     size_ += size;
   }
-  void Append(char c) {
+  [[gnu::always_inline]] void Append(char c) {
     if (capacity_ == size_) Grow(1);
     bytes_[size_++] = c;
   }
 
   // Copies size bytes: loads and stores of sixteen bytes, the last one
   // overlapping the one before it; shorter runs in two overlapping halves.
-  static void Copy(char* to, const char* from, size_t size) {
+  [[gnu::always_inline]] static void Copy(char* to, const char* from, size_t size) {
     if (size >= 16) {
       for (size_t at = 0; at + 16 < size; at += 16) Move<16>(to + at, from + at);
       Move<16>(to + size - 16, from + size - 16);
