@@ -260,8 +260,10 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     out.output.Append("\r\n");
   };
   // With originals: the text of each entry line of the batch without a
-  // translation, and its hash, whose slot is asked for ahead; for an
-  // outdated translation, the hash of its original, for its origin.
+  // translation, and its hash, whose slot is asked for ahead; the text of
+  // each one whose translation has a recorded original, and whether that
+  // translation is outdated; for an outdated one, the hash of its original,
+  // for its origin.
   std::optional<std::string_view> texts[kBatch];
   uint64_t text_hashes[kBatch];
   bool outdated[kBatch];
@@ -304,8 +306,11 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
     }
     if (mark_used) out.used.push_back(lookup.entry);
     if (!lookup.original.empty()) {
-      const std::optional<std::string_view> text = QuickEntryText(line, lookup.identifier, lead);
-      if (text && *text != lookup.original) {
+      // With originals the batch has told it already (a taken translation
+      // has none), else it is told here.
+      const std::optional<std::string_view> text =
+          originals != nullptr ? texts[k] : QuickEntryText(line, lookup.identifier, lead);
+      if (originals != nullptr ? outdated[k] : (text && *text != lookup.original)) {
         ++out.counts.outdated;
         if (report_pieces != nullptr) {
           outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *text);
@@ -350,13 +355,15 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
         const size_t k = entry++;
         outdated[k] = false;
         if (lookups[k].text != nullptr) {
-          // An outdated one's origin is found by its original.
-          if (lookups[k].original.empty() || report_pieces == nullptr) continue;
-          const std::optional<std::string_view> text = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
-          if (!text || *text == lookups[k].original) continue;
+          // Outdated or not, told once here for write_entry; an outdated
+          // one's origin is found by its original.
+          if (lookups[k].original.empty()) continue;
+          texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
+          if (!texts[k] || *texts[k] == lookups[k].original) continue;
+          outdated[k] = true;
+          if (report_pieces == nullptr) continue;
           text_hashes[k] = HashBytes(lookups[k].original);
           originals->Prefetch(text_hashes[k]);
-          outdated[k] = true;
           continue;
         }
         texts[k] = QuickEntryText(lines[i].line, lookups[k].identifier, lead);
@@ -365,8 +372,9 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
         originals->Prefetch(text_hashes[k]);
       }
       // Then the records of the outdated ones, whose slots are near now.
-      for (size_t k = 0; k < entries; ++k)
-        if (outdated[k]) originals->PrefetchRecord(text_hashes[k]);
+      if (report_pieces != nullptr)
+        for (size_t k = 0; k < entries; ++k)
+          if (outdated[k]) originals->PrefetchRecord(text_hashes[k]);
     }
     for (size_t i = 0, entry = 0; i < pending; ++i) {
       switch (lines[i].kind) {
