@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +11,7 @@
 
 #include "lintomar/LineBlocks.h"
 #include "lintomar/UGlobals.h"
+#include "lintomar/ULintomar.h"
 #include "platform/dbcs.h"
 #include "platform/file.h"
 #include "platform/text_file.h"
@@ -333,6 +336,38 @@ TEST(RunSettings, ResetGivesTheFirstValues) {
   EXPECT_EQ(CsvSeparator, ',');
   EXPECT_EQ(DictionarySeparator, ',');
   EXPECT_FALSE(Utf8Files);
+}
+
+// With originals, an outdated translation is held back and a renamed entry
+// takes the translation of its original also when the merge writes no error
+// log (an in-process caller): the counts and the merged text are those of a
+// run with one.
+TEST_F(TranslateDrcTest, OriginalsWithoutAnErrorLog) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "lintomar-test-originals-without-a-log.csv").string();
+  {
+    std::ofstream csv(path, std::ios::binary);
+    csv << "U_SOld,Alt,Old text\r\nU_SSame,Gleich,Same text\r\nOld_SMoved,Bewegt,Moved text\r\n";
+  }
+  OriginalColumn = 2;
+  LoadTranslationFile(path, *Translations, Origins.get(), nullptr, nullptr, OriginalsByText.get());
+  std::filesystem::remove(path);
+  const std::string drc = "STRINGTABLE\r\nBEGIN\r\n\tU_SOld,\t\"New text\"\r\n\tU_SSame,\t\"Same text\"\r\n"
+                          "\tNew_SMoved,\t\"Moved text\"\r\nEND\r\n";
+  const std::string merged = "STRINGTABLE\r\nBEGIN\r\n\tU_SOld,\t\"New text\"\r\n\tU_SSame,\t\"Gleich\"\r\n"
+                             "\tNew_SMoved,\t\"Bewegt\"\r\nEND\r\n";
+  for (const bool with_log : {false, true}) {
+    SCOPED_TRACE(with_log ? "with an error log" : "without an error log");
+    rtl::StringLineReader input(drc);
+    rtl::StringLineWriter output, log;
+    TMergeCounts counts;
+    TranslateDrc(input, output, with_log ? &log : nullptr, DefaultBlockSettings(), &counts);
+    EXPECT_EQ(output.Content(), merged);
+    EXPECT_EQ(counts.entries, 3);
+    EXPECT_EQ(counts.translated, 2);
+    EXPECT_EQ(counts.outdated, 1);
+    EXPECT_EQ(counts.taken, 1);
+  }
 }
 
 }  // namespace
