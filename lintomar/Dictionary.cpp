@@ -77,6 +77,17 @@ void AppendCsvField(std::string& out, std::string_view field, bool leading, char
   if (lead_at_end) out.push_back(field.back());
 }
 
+void WriteDictionaryHeading(rtl::LineWriter& dictionary, const std::string& heading, const TDictionaryFormat& format) {
+  if (format.utf8) {
+    std::string converted;
+    const bool ok = rtl::CodePageToUtf8(heading, format.code_page, converted).status == rtl::CodePageConversion::kDone;
+    dictionary.Write("\xEF\xBB\xBF");
+    dictionary.WriteLine(ok ? converted : heading);
+  } else {
+    dictionary.WriteLine(heading);
+  }
+}
+
 std::string LeftOutText(std::string_view identifier, long line, TDictionaryCheck check) {
   LintomarMessage reason = SIdentifierTooLong;
   switch (check) {
@@ -179,17 +190,7 @@ TDictionaryCounts ExtractDictionary(rtl::LineReader& input, rtl::LineWriter& dic
                                     std::string_view drc_name, const TTranslationTable& table,
                                     const TBlockSettings& settings, const TDictionaryFormat& format, bool check,
                                     const TTranslationOrigins* origins) {
-  const std::string heading = rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name);
-  if (format.utf8) {
-    // A name whose bytes do not convert is left as it is: the loader skips
-    // comment lines unconverted.
-    std::string converted;
-    const bool ok = rtl::CodePageToUtf8(heading, format.code_page, converted).status == rtl::CodePageConversion::kDone;
-    dictionary.Write("\xEF\xBB\xBF");
-    dictionary.WriteLine(ok ? converted : heading);
-  } else {
-    dictionary.WriteLine(heading);
-  }
+  WriteDictionaryHeading(dictionary, rtl::Format(rtl::LoadResString(SDictionaryHeading), drc_name), format);
   long lines_before = 0;  // lines of the head and of the blocks already finished
   TDictionaryCounts counts;
   counts.string_table = ReadDrcHead(

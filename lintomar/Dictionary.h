@@ -56,6 +56,11 @@ struct TDictionaryFormat {
   int code_page = 0;
 };
 
+// Writes heading as the dictionary's first line: in format.utf8, after the
+// byte-order mark and converted to UTF-8 (a name whose bytes do not convert
+// is left as it is: the loader skips comment lines unconverted).
+void WriteDictionaryHeading(rtl::LineWriter& dictionary, const std::string& heading, const TDictionaryFormat& format);
+
 struct TDictionaryCounts {
   long written = 0;
   long left_out = 0;

@@ -220,19 +220,6 @@ void CollectRows(std::string_view block, TDrcBody& body, const TRowSources& s, T
 }
 
 
-void WriteHeading(rtl::LineWriter& dictionary, const std::string& heading, const TDictionaryFormat& format) {
-  if (format.utf8) {
-    // A name whose bytes do not convert is left as it is: the loader skips
-    // comment lines unconverted.
-    std::string converted;
-    const bool ok = rtl::CodePageToUtf8(heading, format.code_page, converted).status == rtl::CodePageConversion::kDone;
-    dictionary.Write("\xEF\xBB\xBF");
-    dictionary.WriteLine(ok ? converted : heading);
-  } else {
-    dictionary.WriteLine(heading);
-  }
-}
-
 // "; Columns: 0 identifier / 1 text / 2 original / 3 suggestion / 4 note", in
 // the order of the columns, written without a list separator.
 std::string ColumnsComment(const TDictionaryLayout& layout) {
@@ -262,9 +249,9 @@ TFullDictionaryCounts ExtractFullDictionary(rtl::LineReader& input, rtl::LineWri
                                             const TDictionaryFormat& format, const TDictionaryLayout& layout,
                                             bool check, const TTranslationOrigins* origins) {
   const bool originals = layout.original_column >= 0;
-  WriteHeading(dictionary, rtl::Format(rtl::LoadResString(layout.full ? SEntriesHeading : SDictionaryHeading), drc_name),
-               format);
-  if (originals) WriteHeading(dictionary, ColumnsComment(layout), TDictionaryFormat{format.separator, false, 0});
+  const LintomarMessage heading = layout.full ? SEntriesHeading : SDictionaryHeading;
+  WriteDictionaryHeading(dictionary, rtl::Format(rtl::LoadResString(heading), drc_name), format);
+  if (originals) dictionary.WriteLine(ColumnsComment(layout));  // ASCII: the same in either format
 
   // The candidates of the suggestions: every record with a recorded original.
   const rtl::LeadByteTable& lead = rtl::LeadBytes();

@@ -305,22 +305,17 @@ void MergeBlock(std::string_view block, TDrcBody& body, const TTranslationTable&
       return;
     }
     if (mark_used) out.used.push_back(lookup.entry);
-    if (!lookup.original.empty()) {
-      // With originals the batch has told it already (a taken translation
-      // has none), else it is told here.
-      const std::optional<std::string_view> text =
-          originals != nullptr ? texts[k] : QuickEntryText(line, lookup.identifier, lead);
-      if (originals != nullptr ? outdated[k] : (text && *text != lookup.original)) {
-        ++out.counts.outdated;
-        if (report_pieces != nullptr) {
-          outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *text);
-          out.refusals.push_back({out.reports.size(), lookup.entry,
-                                  originals != nullptr ? originals->OrdinalOf(lookup.entry, text_hashes[k]) : -1});
-          out.reports.append("\r\n");
-        }
-        write_line(line);
-        return;
+    // The batch's first pass has told whether the translation is outdated:
+    // a recorded original is in the index, and a taken translation has none.
+    if (originals != nullptr && outdated[k]) {
+      ++out.counts.outdated;
+      if (report_pieces != nullptr) {
+        outdated_lines.Append(out.reports, lookup.identifier, lookup.original, *texts[k]);
+        out.refusals.push_back({out.reports.size(), lookup.entry, originals->OrdinalOf(lookup.entry, text_hashes[k])});
+        out.reports.append("\r\n");
       }
+      write_line(line);
+      return;
     }
     if constexpr (kCheck) {
       const TCheckOutcome outcome =
